@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks that this machine has what building and testing tleconv needs, and
+# installs what is missing from Debian's packages when run as root. Otherwise
+# prints the apt-get line to run and fails.
+set -euo pipefail
+
+packages=()
+need() {  # need <package> <test command...>
+  local package=$1
+  shift
+  "$@" >/dev/null 2>&1 || packages+=("$package")
+}
+
+need g++ command -v g++
+need cmake command -v cmake
+need make command -v make
+need libgtest-dev test -f /usr/include/gtest/gtest.h
+need libgmock-dev test -f /usr/include/gmock/gmock.h
+need tmux command -v tmux
+need util-linux command -v setpriv
+
+if [ ${#packages[@]} -eq 0 ]; then
+  exit 0
+fi
+
+line="apt-get install -y --no-install-recommends ${packages[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "tleconv needs: ${packages[*]}" >&2
+  echo "install them with: sudo $line" >&2
+  exit 1
+fi
+
+echo "installing: ${packages[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+if ! $line </dev/null; then
+  apt-get update </dev/null
+  $line </dev/null
+fi

@@ -1,0 +1,1 @@
+#include "console_files/console.h"

@@ -1,0 +1,1 @@
+#include "console_files/error_traps.h"

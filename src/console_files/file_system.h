@@ -1,0 +1,34 @@
+// What the text file channels need of the operating system's files. Every
+// request that fails raises the program's error number for the failure; no
+// request returns a failure code.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tleconv {
+
+class FileSystem {
+ public:
+  using Handle = int;
+
+  virtual ~FileSystem() = default;
+
+  // Creates the named file, or empties it when it exists, for writing.
+  virtual Handle createFile(std::string_view name) = 0;
+  // Opens an existing file for reading only; a missing file raises 53.
+  virtual Handle openForReading(std::string_view name) = 0;
+  // Opens an existing file for writing only; a missing file raises 53.
+  virtual Handle openForWriting(std::string_view name) = 0;
+  // Moves the position of a file open for writing to its end.
+  virtual void seekToEnd(Handle file) = 0;
+  // Reads up to `size` bytes at the position; 0 at the end of the file.
+  virtual std::size_t read(Handle file, char* buffer, std::size_t size) = 0;
+  // Writes the bytes at the position and returns how many were stored, which
+  // is fewer than `size` only when the medium is full.
+  virtual std::size_t write(Handle file, const char* data, std::size_t size) = 0;
+  // Closes the file; every failure is ignored.
+  virtual void close(Handle file) noexcept = 0;
+};
+
+}  // namespace tleconv

@@ -1,0 +1,1 @@
+#include "console_files/file_system_posix.h"

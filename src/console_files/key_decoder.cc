@@ -1,0 +1,1 @@
+#include "console_files/key_decoder.h"

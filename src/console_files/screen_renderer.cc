@@ -1,0 +1,1 @@
+#include "console_files/screen_renderer.h"

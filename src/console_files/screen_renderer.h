@@ -1,0 +1,35 @@
+// Turns the console's cells into terminal output: a pure function from what
+// the terminal shows now to what it should show, giving the bytes that make
+// the difference. Every cell is painted explicitly with its own colours
+// (never by erasing), each byte as its code page 437 glyph in UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_files/console.h"
+
+namespace tleconv {
+
+// The UTF-8 bytes of a code page 437 byte's glyph (0x01 is U+263A, 0x82 U+00E9).
+std::string_view cp437ToUtf8(std::uint8_t byte);
+
+// A row's characters in UTF-8, trailing blanks removed (script output).
+std::string rowAsUtf8(const Cell* cells, int width);
+
+// What the terminal shows: its cells and whether each is known.
+struct ShownScreen {
+  int rows = 0;     // the part of the console that fits the terminal
+  int columns = 0;
+  std::vector<Cell> cells;  // rows x columns
+  std::vector<bool> known;  // false until painted (after a resize, all false)
+  void reset(int rows, int columns);
+};
+
+// The bytes that bring the terminal from `shown` to `wanted` (and update
+// `shown`), then place the visible cursor at the console's cursor. Only the
+// cells that fit `shown` are painted.
+std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted);
+
+}  // namespace tleconv

@@ -1,0 +1,53 @@
+// What the console needs of the machine's keyboard and display. The console's
+// model (console.h) speaks only to these two interfaces; the terminal of a
+// POSIX machine (terminal_posix.h) and the tests' scripted fakes implement them.
+#pragma once
+
+#include <cstdint>
+
+namespace tleconv {
+
+struct ConsoleState;
+struct Cell;
+
+// A key as the line editor sees it.
+enum class KeyKind {
+  kByte,        // a key giving a byte (Enter is 0x0D, Backspace 0x08, Esc 0x1B)
+  kLeftArrow,   // the Left arrow key
+  kIgnored,     // any other key: function keys, other cursor and editing keys
+  kEndOfInput,  // no key will ever come (standard input has ended)
+};
+
+struct Key {
+  KeyKind kind = KeyKind::kIgnored;
+  std::uint8_t byte = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for the next key.
+  virtual Key readKey() = 0;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The console's cells or cursor may have changed. With `now` false the
+  // display may wait before it shows them (it repaints at most about 60 times
+  // a second); with `now` true it shows them before it returns (before a key
+  // is awaited).
+  virtual void show(const ConsoleState& state, bool now) = 0;
+  // Row 1 is about to be lost by a scroll; `cells` holds its `width` cells.
+  virtual void rowScrolledOff(const Cell* cells, int width) = 0;
+  // Byte 0x07 was written: a beep of about a quarter second, queued behind a
+  // beep still sounding.
+  virtual void beep() = 0;
+  // Returns once no beep is sounding any more.
+  virtual void waitForBeep() = 0;
+  // The program ends: shows the final cells, leaves the visible cursor at the
+  // console's cursor and gives the terminal back as it was found.
+  virtual void finish(const ConsoleState& state) = 0;
+};
+
+}  // namespace tleconv

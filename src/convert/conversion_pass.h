@@ -1,0 +1,19 @@
+// The conversion pass: one input file already open on channel 1 through the
+// reader and the record writer into AMSAT.ITK, with the status line, the live
+// count redrawn in place and a red message for each faulty set.
+#pragma once
+
+#include "console_files/channels.h"
+#include "console_files/console.h"
+
+namespace tleconv {
+
+inline constexpr int kInputChannel = 1;
+inline constexpr char kOutputFileName[] = "AMSAT.ITK";
+
+// Converts channel 1, counting the accepted sets in `count` (single precision,
+// as the screen shows it), and leaves all channels closed. Errors pass to the
+// caller's trap; the records already written stay.
+void convertFile(Console& console, ChannelTable& channels, float& count);
+
+}  // namespace tleconv

@@ -1,0 +1,1 @@
+#include "convert/program_driver.h"

@@ -1,0 +1,1 @@
+#include "convert/record_writer.h"

@@ -1,0 +1,35 @@
+// The AMSAT verbose element record: thirteen labelled lines and an empty one,
+// CR LF ends, with the record checksum summed over the set's texts.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console_files/channels.h"
+#include "convert/element_set.h"
+#include "number_text/text.h"
+
+namespace tleconv {
+
+inline constexpr int kOutputChannel = 2;
+
+// Adds the characters of a text to the checksum: "-" adds 1, "+" adds 2, and
+// any other character the value parseNumber gives it (the digits 1 to 9 their
+// value, everything else nothing). The sum is a signed 16-bit integer.
+void addToChecksum(std::int16_t& checksum, std::string_view text);
+
+// The decay text of line 11: the general text of the single-precision decay,
+// its first 7 and last 5 characters when it has 11 or more.
+Text decayRateText(float decay);
+
+// The record checksum of a set.
+std::int16_t recordChecksum(const ElementSet& set);
+
+// The record's bytes, exactly as they go to the file.
+Text recordText(const ElementSet& set);
+
+// Appends the set's record to channel 2. A failing write raises its error;
+// what was written before it stays in the file.
+void writeRecord(ChannelTable& channels, const ElementSet& set);
+
+}  // namespace tleconv

@@ -1,0 +1,39 @@
+// Number to text without a picture: the general text of a value.
+//
+// Every value gets a sign position (a blank or "-"), up to 16 significant
+// digits of the value exactly as it is held (a float or double is widened
+// exactly, so its stored precision shows), and the whole, fixed or exponent
+// form chosen by its magnitude. The digits come from extended arithmetic step
+// by step, never from the library's printf or to_chars.
+#pragma once
+
+#include <string>
+
+#include "number_text/extended.h"
+#include "number_text/text.h"
+
+namespace tleconv {
+
+// The digits of a value before layout.
+struct GeneralDigits {
+  bool negative = false;
+  std::string digits;  // 1 to 17 digits; no leading "0" unless the value is zero
+  int exponent = 0;    // the magnitude is digits x 10^exponent
+};
+
+// Digit generation. Raises error 6 for a value that is not finite.
+GeneralDigits generalDigits(Extended value);
+
+// The general text: 2 to 23 characters, the sign position first, never a
+// blank last. Raises error 6 for a value that is not finite.
+Text formatGeneral(Extended value);
+
+// The padded general text: the general text followed by one blank, as the
+// screen, the channels and the pictures use it.
+Text paddedGeneral(Extended value);
+
+// Appends the general text (without the blank) to `out`; the same text as
+// formatGeneral, for callers that build a longer text.
+void appendGeneral(Text& out, Extended value);
+
+}  // namespace tleconv

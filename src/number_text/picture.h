@@ -1,0 +1,31 @@
+// Number to text through a picture: "#" digit positions and at most one ".".
+//
+// The digits come from the value's padded general text (16 significant
+// digits), which is then rounded to the picture's decimals half away from
+// zero; integer digits that do not fit give the "%" overflow text.
+#pragma once
+
+#include <string_view>
+
+#include "number_text/extended.h"
+#include "number_text/text.h"
+
+namespace tleconv {
+
+// The shape of a numeric picture.
+struct PictureField {
+  int integerPositions = 0;   // "#" before the "." (all of them without one)
+  int fractionPositions = 0;  // "#" after the "."
+  int width = 0;              // every character, the "." included
+};
+
+PictureField pictureField(std::string_view picture);
+
+// The value through a numeric picture: `width` bytes, blanks on the left, or
+// the longer overflow text "%" + the general text + one blank.
+Text formatPicture(std::string_view picture, Extended value);
+
+// A text through the text picture "&": the text itself, cut to 255 bytes.
+Text formatPictureText(std::string_view picture, std::string_view text);
+
+}  // namespace tleconv
