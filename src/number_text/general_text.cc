@@ -54,7 +54,7 @@ GeneralDigits generalDigits(Extended value) {
   GeneralDigits result;
   // Step 1: zero of either sign.
   if (value == 0) {
-    result.digits = "0";
+    result.digits.push_back('0');
     return result;
   }
   // Step 2: only finite values have digits.
