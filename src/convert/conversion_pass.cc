@@ -1,1 +1,88 @@
 #include "convert/conversion_pass.h"
+
+#include "console_files/errors.h"
+#include "convert/element_set.h"
+#include "convert/program_driver.h"
+#include "convert/record_writer.h"
+#include "number_text/extended.h"
+
+namespace tleconv {
+namespace {
+
+// The input channel as the reader's piece source.
+class ChannelPieces : public PieceSource {
+ public:
+  ChannelPieces(ChannelTable& channels, int number) : channels_(channels), number_(number) {}
+  void nextPiece(Text& piece) override { channels_.readFieldFrom(number_, piece); }
+  bool exhausted() override { return channels_.atEndOf(number_); }
+
+ private:
+  ChannelTable& channels_;
+  int number_;
+};
+
+// A red message of three items, then an empty line.
+void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine,
+                   std::string_view closing) {
+  console.setBackground(4);
+  console.writeText(opening);
+  console.writeText(nameLine);
+  console.writeText(closing);
+  console.newLine();
+  console.setBackground(0);
+  console.newLine();
+}
+
+}  // namespace
+
+void convertFile(Console& console, ChannelTable& channels, float& count) {
+  // Step 1: the status line; the count is redrawn where it first stood.
+  setErrorPlace(kPlaceStatusLine);
+  console.newLine();
+  console.writeText(" Traitement en cours...");
+  console.writeText("  Nombre de satellites: ");
+  console.writeNumber(count);
+  const int countColumn = console.cursorColumn() - 3;
+  const int countRow = console.cursorRow();
+
+  // Step 2.
+  setErrorPlace(kPlaceOpenOutput);
+  channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
+
+  // Step 3: every set of the input.
+  ChannelPieces pieces(channels, kInputChannel);
+  ElementSetReader reader;
+  ElementSet set;
+  for (;;) {
+    setErrorPlace(kPlaceReadSet);
+    const SetKind kind = reader.nextElementSet(pieces, set);
+    if (kind == SetKind::kEndOfInput) break;
+    setErrorPlace(kPlaceSetMessage);
+    if (kind == SetKind::kRejected) {
+      showFaultySet(console, "Erreur de checksum ", set.nameLine, " - suivant");
+      console.refresh();
+      continue;
+    }
+    count = storeSingle(static_cast<Extended>(count) + 1);
+    checkFloat();
+    if (!set.checksumOk) showFaultySet(console, "erreur de checksum en ", set.nameLine, " - marqu\x82");
+
+    setErrorPlace(kPlaceWriteRecord);
+    writeRecord(channels, set);
+
+    setErrorPlace(kPlaceRedrawCount);
+    const int row = console.cursorRow();
+    const int column = console.cursorColumn();
+    console.moveCursor(countRow, countColumn);
+    console.writeNumber(count);
+    console.moveCursor(row, column);
+    console.refresh();
+  }
+
+  // Step 4.
+  setErrorPlace(kPlaceEndOfInput);
+  console.newLine();
+  channels.closeAll();
+}
+
+}  // namespace tleconv

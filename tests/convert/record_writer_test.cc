@@ -1,1 +1,230 @@
+#include "convert/record_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_files/channels.h"
+#include "console_files/errors.h"
+#include "console_files/file_system_posix.h"
+#include "convert/conversion_pass.h"
+#include "convert/element_set.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::blanks;
+using ::tleconv::testing::readFile;
+using ::tleconv::testing::TemporaryFolder;
+using ::tleconv::testing::writeFile;
+
+const std::string kIssName = "ISS (ZARYA)";
+const std::string kIssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
+const std::string kIssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+
+// The worked example's record, byte for byte ("_" is a blank).
+std::string issRecord(std::string_view satelliteLine = "ISS_(ZARYA)") {
+  const char* const kLines[] = {
+      "Epoch time:______108264.51782528",
+      "Element set:_____292_",
+      "Inclination:_______51.6416_deg",
+      "RA_of_node:______247.4627_deg",
+      "Eccentricity:_____0.0006703",
+      "Arg_of_perigee:___130.5360_deg",
+      "Mean_anomaly:_____325.0288_deg",
+      "Mean_motion:___15.72125391_rev/day",
+      "Decay_rate:___-2.1820E-005_rev/day^2",
+      "Epoch_rev:___________56353",
+      "Checksum:______________295",
+      "",
+  };
+  std::string record = blanks("Satellite:_") + blanks(satelliteLine) + "\r\n" + "Catalog number: 25544\r\n";
+  for (const char* line : kLines) record += blanks(line) + "\r\n";
+  return record;
+}
+
+// Reads the one set of three lines.
+ElementSet readSet(const std::string& name, const std::string& line1, const std::string& line2) {
+  class ListSource : public PieceSource {
+   public:
+    explicit ListSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+    void nextPiece(Text& piece) override { piece = pieces_.at(next_++); }
+    bool exhausted() override { return next_ >= pieces_.size(); }
+
+   private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+  } source({name, line1, line2});
+  ElementSetReader reader;
+  ElementSet set;
+  EXPECT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  return set;
+}
+
+std::string patched(std::string line, std::size_t at, std::string_view columns) {
+  line.replace(at - 1, columns.size(), blanks(columns));
+  line[68] = lineCheckDigit(line);
+  return line;
+}
+
+TEST(RecordWriter, TheWorkedExampleByteForByte) {
+  const ElementSet set = readSet(kIssName, kIssLine1, kIssLine2);
+  EXPECT_EQ(recordText(set), issRecord());
+  EXPECT_EQ(recordChecksum(set), 295);
+}
+
+TEST(RecordWriter, ChecksumAddsMinusAsOnePlusAsTwoAndDigits) {
+  // The parts of the worked example's 295.
+  struct Case {
+    const char* text;
+    int sum;
+  };
+  constexpr Case kCases[] = {
+      {"ISS (ZARYA)", 0},
+      {"+", 2},
+      {"25544", 20},
+      {"108264.51782528", 59},
+      {" 292", 13},
+      {" 51.6416", 23},
+      {"247.4627", 32},
+      {" 6.703000000000001E-004", 22},
+      {"130.5360", 18},
+      {"325.0288", 28},
+      {"15.72125391", 36},
+      {"-2.1820E-005", 20},
+      {"56353", 22},
+      {"&H1F E5 .0", 6},  // letters, "&" and "." add nothing, whatever they would parse to
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::int16_t checksum = 0;
+    addToChecksum(checksum, c.text);
+    EXPECT_EQ(checksum, c.sum);
+  }
+}
+
+TEST(RecordWriter, DecayTextKeepsSevenAndFiveCharacters) {
+  struct Case {
+    const char* field;  // as the reader leaves it, "_" a blank
+    const char* text;
+  };
+  constexpr Case kCases[] = {
+      {"-.00002182", "-2.1820E-005"},
+      {"_.00000001", "_9.9999E-009"},  // from the field _.00000000
+      {"_.12345678", "_.1234592701"},  // fixed form, cut the same way
+      {"-.00000123", "-1.2299E-006"},
+      {"_.00390625", "_3.9062E-003"},  // 13 characters before the cut
+      {"_.03125000", "_3.125E-002"},   // 11 characters: cut and joined, no change
+      {"_.06250000", "_6.25E-002"},    // 10 characters stay as they are
+      {"_.50000000", "_.5"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.field);
+    const float decay = static_cast<float>(std::stod(blanks(c.field)));
+    EXPECT_EQ(decayRateText(decay), blanks(c.text));
+  }
+}
+
+TEST(RecordWriter, DecayLineEndsInTheValueColumn) {
+  const std::string line1 = patched(kIssLine1, 34, "_.06250000");
+  const ElementSet set = readSet(kIssName, line1, kIssLine2);
+  // The reader made the field _.06250001, a 23-character text cut to 12.
+  EXPECT_NE(recordText(set).find(blanks("\r\nDecay_rate:___6.2500E-002_rev/day^2\r\n")), std::string::npos);
+}
+
+TEST(RecordWriter, AMarkedSetShowsItsMarkedNameAndSumsTheNameAsRead) {
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  const ElementSet set = readSet("ISS 1", kIssLine1, badLine2);
+  ASSERT_FALSE(set.checksumOk);
+  // The name adds 1 for its digit; the rest of the record is the example's,
+  // line 2's last digit aside (it is not summed).
+  std::string expected = issRecord("ISS_1_________(erreur_checksum_2-L)");
+  expected.replace(expected.find("  295\r\n"), 7, "  296\r\n");
+  EXPECT_EQ(recordText(set), expected);
+}
+
+TEST(RecordWriter, ElementSetNumbersAndZeroEccentricity) {
+  struct Case {
+    const char* line1Columns;  // columns 65 to 68
+    const char* line4;
+  };
+  constexpr Case kCases[] = {
+      {"___0", "Element_set:_____0_"},
+      {"_999", "Element_set:_____999_"},
+      {"9999", "Element_set:_____9999_"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line1Columns);
+    const ElementSet set = readSet(kIssName, patched(kIssLine1, 65, c.line1Columns), kIssLine2);
+    EXPECT_NE(recordText(set).find("\r\n" + blanks(c.line4) + "\r\n"), std::string::npos);
+  }
+  const ElementSet circular = readSet(kIssName, kIssLine1, patched(kIssLine2, 27, "0000000"));
+  EXPECT_NE(recordText(circular).find(blanks("\r\nEccentricity:_____0.0000000\r\n")), std::string::npos);
+  // The eccentricity adds nothing through its general text _0; the example's
+  // 22 drop out.
+  EXPECT_EQ(recordChecksum(circular), 295 - 22);
+}
+
+TEST(RecordWriter, AppendsTheRecordToChannelTwo) {
+  TemporaryFolder folder;
+  PosixFileSystem files(folder.path());
+  ChannelTable channels(files);
+  writeFile(folder.file("AMSAT.ITK"), "earlier\r\n");
+  channels.openChannel(kOutputChannel, "AMSAT.ITK", ChannelMode::Append);
+  const ElementSet set = readSet(kIssName, kIssLine1, kIssLine2);
+  writeRecord(channels, set);
+  writeRecord(channels, set);
+  channels.closeAll();
+  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), "earlier\r\n" + issRecord() + issRecord());
+}
+
+TEST(RecordWriter, WritingOnAChannelNotOpenRaises54) {
+  TemporaryFolder folder;
+  PosixFileSystem files(folder.path());
+  ChannelTable channels(files);
+  EXPECT_RAISES(kBadFileMode, writeRecord(channels, readSet(kIssName, kIssLine1, kIssLine2)));
+}
+
+// An element file on disk through channel 1, the reader, the record writer
+// and channel 2, as the conversion runs it (without the screen).
+TEST(RecordWriter, FromAnElementFileToAmsatItk) {
+  TemporaryFolder folder;
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  writeFile(folder.file("ELEMENTS.TXT"),
+            "ISS (ZARYA)\r\n" + kIssLine1 + "\r\n" + kIssLine2 + "\r\n" +   // accepted
+            "TOO LONG\r\n" + kIssLine1 + " \r\n" + kIssLine2 + "\r\n" +     // rejected
+            "   ISS 1\r\n" + kIssLine1 + "\r\n" + badLine2 + "\n\n" +        // marked, LF ends
+            "ISS (ZARYA)\r\n" + kIssLine1 + "\r\n" + kIssLine2 + "\r\n\r\n");
+  PosixFileSystem files(folder.path());
+  ChannelTable channels(files);
+  channels.openChannel(kInputChannel, "elements.txt", ChannelMode::Input);
+  channels.openChannel(kOutputChannel, "AMSAT.ITK", ChannelMode::Output);
+  class Pieces : public PieceSource {
+   public:
+    explicit Pieces(ChannelTable& channels) : channels_(channels) {}
+    void nextPiece(Text& piece) override { channels_.readFieldFrom(kInputChannel, piece); }
+    bool exhausted() override { return channels_.atEndOf(kInputChannel); }
+
+   private:
+    ChannelTable& channels_;
+  } pieces(channels);
+  ElementSetReader reader;
+  ElementSet set;
+  std::vector<SetKind> kinds;
+  for (SetKind kind; (kind = reader.nextElementSet(pieces, set)) != SetKind::kEndOfInput;) {
+    kinds.push_back(kind);
+    if (kind == SetKind::kAccepted) writeRecord(channels, set);
+  }
+  channels.closeAll();
+  EXPECT_EQ(kinds, (std::vector{SetKind::kAccepted, SetKind::kRejected, SetKind::kAccepted, SetKind::kAccepted}));
+  std::string marked = issRecord("ISS_1_________(erreur_checksum_2-L)");
+  marked.replace(marked.find("  295\r\n"), 7, "  296\r\n");
+  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), issRecord() + marked + issRecord());
+}
+
+}  // namespace
+}  // namespace tleconv
