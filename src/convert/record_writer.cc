@@ -47,9 +47,12 @@ void addToChecksum(std::int16_t& checksum, std::string_view text) {
 
 Text decayRateText(float decay) {
   Text text = formatGeneral(decay);
-  // The sign position, one digit, the point and four digits, then the
-  // exponent: the digits are cut, not rounded.
-  if (text.size() >= 11) text = text.substr(0, 7) + text.substr(text.size() - 5);
+  // A long text keeps its first 7 characters (the sign position, one digit,
+  // the point and four digits) and its last 5 (the exponent): the digits are
+  // cut, not rounded. A text of 12 characters is the same either way; one of
+  // 11 stays whole, since its first 7 and last 5 characters overlap and would
+  // repeat its "E" (" 3.125E-002" is not " 3.125EE-002").
+  if (text.size() > 12) text = text.substr(0, 7) + text.substr(text.size() - 5);
   return text;
 }
 

@@ -69,6 +69,14 @@ std::string patched(std::string line, std::size_t at, std::string_view columns) 
   return line;
 }
 
+TEST(RecordWriter, AnElevenCharacterDecayTextStaysWholeAndEndsInTheValueColumn) {
+  // Only an unusual decay field (an exponent letter) gives such a text; the
+  // reader's digit fix keeps every sign-point-eight-digits field longer.
+  const ElementSet set = readSet(kIssName, patched(kIssLine1, 34, "_3125E-5__"), kIssLine2);
+  EXPECT_EQ(set.decayText, blanks("_3125E-5_1"));
+  EXPECT_NE(recordText(set).find(blanks("\r\nDecay_rate:____3.125E-002_rev/day^2\r\n")), std::string::npos);
+}
+
 TEST(RecordWriter, TheWorkedExampleByteForByte) {
   const ElementSet set = readSet(kIssName, kIssLine1, kIssLine2);
   EXPECT_EQ(recordText(set), issRecord());
@@ -116,7 +124,7 @@ TEST(RecordWriter, DecayTextKeepsSevenAndFiveCharacters) {
       {"_.12345678", "_.1234592701"},  // fixed form, cut the same way
       {"-.00000123", "-1.2299E-006"},
       {"_.00390625", "_3.9062E-003"},  // 13 characters before the cut
-      {"_.03125000", "_3.125E-002"},   // 11 characters: cut and joined, no change
+      {"_.03125000", "_3.125E-002"},   // 11 characters stay whole: no second "E"
       {"_.06250000", "_6.25E-002"},    // 10 characters stay as they are
       {"_.50000000", "_.5"},
   };
