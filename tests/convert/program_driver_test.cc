@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,12 +53,14 @@ std::string elementFile(int sets, const std::string& name = "ISS (ZARYA)") {
 // keyboard and the console's own cells.
 class DriverRun {
  public:
-  explicit DriverRun(FileSystem* files = nullptr) : posix_(folder_.path()), files_(files ? *files : posix_) {}
+  using MakeFiles = std::function<std::unique_ptr<FileSystem>(const std::string& folder)>;
+  explicit DriverRun(const MakeFiles& makeFiles = nullptr)
+      : files_(makeFiles ? makeFiles(folder_.path()) : std::make_unique<PosixFileSystem>(folder_.path())) {}
 
   void run(const std::string& commandLine, const std::string& keys = {}) {
     keyboard_.type(keys);
     console_ = std::make_unique<Console>(80, keyboard_, display_, commandLine);
-    channels_ = std::make_unique<ChannelTable>(files_);
+    channels_ = std::make_unique<ChannelTable>(*files_);
     runProgram(*console_, *channels_);
   }
 
@@ -92,8 +95,7 @@ class DriverRun {
 
  private:
   TemporaryFolder folder_;
-  PosixFileSystem posix_;
-  FileSystem& files_;
+  std::unique_ptr<FileSystem> files_;
   ScriptedKeyboard keyboard_;
   RecordingDisplay display_;
   std::unique_ptr<Console> console_;
@@ -347,9 +349,7 @@ TEST(ProgramDriver, AFullDiskWhileWritingRecordsShowsErreurAndKeepsTheRecordsBef
   ASSERT_FALSE(oneRecord.empty());
   // The probe's CR LF needs 2 bytes; then two records and half of a third.
   const std::size_t room = 2 + 2 * oneRecord.size() + oneRecord.size() / 2;
-  TemporaryFolder folder;
-  FullAfter files(folder.path(), room);
-  DriverRun run(&files);
+  DriverRun run([room](const std::string& folder) { return std::make_unique<FullAfter>(folder, room); });
   writeFile(run.file("five.txt"), elementFile(5));
   run.run("", "five.txt\rn\r");
   // The third set was counted, but its record failed: the screen keeps the
