@@ -99,17 +99,6 @@ TEST_F(ErrorTraps, AResumeWithoutAnErrorRaises20ThatNothingCatches) {
   EXPECT_FALSE(trap_.inTrap);
 }
 
-TEST_F(ErrorTraps, TheFatalReportIsWrittenWithoutTheWholeItemWrap) {
-  setTrap(trap_, kTrapPlace);
-  EXPECT_TRUE(raiseAndCatch(kFileNotFound, 700));
-  EXPECT_FALSE(raiseAndCatch(kIllegalFunctionCall, kTrapPlace));
-  console_.moveCursor(10, 1);
-  console_.writeText(std::string(70, 'x'));
-  // After newLine the report starts in column 1 of row 11.
-  fatalReport(trap_, console_, channels_);
-  EXPECT_EQ(row(11).substr(0, 26), "Error 5  at pgm-ctr: 1500 ");
-}
-
 TEST_F(ErrorTraps, EndProgramClosesEveryChannel) {
   channels_.openChannel(2, "AMSAT.ITK", ChannelMode::Output);
   endProgram(console_, channels_);

@@ -1,1 +1,104 @@
+#include "convert/conversion_pass.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "console_files/channels.h"
+#include "console_files/file_system_posix.h"
+#include "support/scripted_terminal.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::readFile;
+using ::tleconv::testing::RecordingDisplay;
+using ::tleconv::testing::ScriptedKeyboard;
+using ::tleconv::testing::TemporaryFolder;
+using ::tleconv::testing::writeFile;
+
+const std::string kLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
+const std::string kLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+const std::string kGood = "GOOD\r\n" + kLine1 + "\r\n" + kLine2 + "\r\n";
+const std::string kRejected = "BAD\r\n" + kLine1 + "\r\n" + kLine2 + "  \r\n";
+
+class ConversionPass : public ::testing::Test {
+ protected:
+  ConversionPass() : files_(folder_.path()), channels_(files_), console_(width(), keyboard_, display_) {}
+  virtual int width() const { return 80; }
+
+  void convert(const std::string& input, int startRow = 3) {
+    writeFile(folder_.file("in.txt"), input);
+    console_.moveCursor(startRow, 1);
+    channels_.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
+    convertFile(console_, channels_, count_);
+  }
+  std::string row(int r) const {
+    std::string text = console_.state().rowText(r);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
+  TemporaryFolder folder_;
+  PosixFileSystem files_;
+  ChannelTable channels_;
+  ScriptedKeyboard keyboard_;
+  RecordingDisplay display_;
+  Console console_;
+  float count_ = 0;
+};
+
+TEST_F(ConversionPass, TheCountGrowsToTheRightFromColumn48) {
+  std::string input;
+  for (int i = 0; i < 12; ++i) input += kGood;
+  convert(input);
+  EXPECT_EQ(count_, 12.0F);
+  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  12");
+  EXPECT_EQ(console_.state().cell(4, 48).character, ' ');
+  EXPECT_EQ(console_.cursorRow(), 5);  // the new line after the end of input
+  EXPECT_EQ(console_.cursorColumn(), 1);
+  EXPECT_FALSE(channels_.isOpen(1));
+  EXPECT_FALSE(channels_.isOpen(2));
+  EXPECT_GE(display_.shows, 1);
+  // Twelve records appended to AMSAT.ITK.
+  const std::string output = readFile(folder_.file("AMSAT.ITK"));
+  std::size_t records = 0;
+  for (std::size_t at = 0; (at = output.find("Satellite: ", at)) != std::string::npos; ++at) ++records;
+  EXPECT_EQ(records, 12u);
+}
+
+TEST_F(ConversionPass, TheCountIsRedrawnWhereItFirstStoodEvenAfterScrolling) {
+  // Each rejected set takes three rows (message, its wrapped tail, the empty
+  // line): fifteen of them scroll the status line off the top.
+  std::string input;
+  for (int i = 0; i < 15; ++i) input += kRejected;
+  input += kGood;
+  convert(input, 10);
+  EXPECT_EQ(count_, 1.0F);
+  EXPECT_FALSE(display_.scrolledOff.empty());
+  // The count's cells still hold " 1 " at row 11, columns 48 to 50, over
+  // whatever scrolled there.
+  EXPECT_EQ(console_.state().rowText(11).substr(47, 3), " 1 ");
+  EXPECT_TRUE(readFile(folder_.file("AMSAT.ITK")).starts_with("Satellite: GOOD\r\n"));
+}
+
+TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
+  convert(kRejected + kRejected);
+  EXPECT_EQ(count_, 0.0F);
+  EXPECT_EQ(readFile(folder_.file("AMSAT.ITK")), "");
+  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  0 Erreur de checksum BAD - suivant");
+}
+
+class NarrowConversionPass : public ConversionPass {
+ protected:
+  int width() const override { return 40; }
+};
+
+TEST_F(NarrowConversionPass, OnFortyColumnsTheCountFollowsTheWrappedStatusLine) {
+  convert(kGood + kGood);
+  EXPECT_EQ(row(4), " Traitement en cours...");
+  EXPECT_EQ(row(5), "  Nombre de satellites:  2");
+}
+
+}  // namespace
+}  // namespace tleconv
