@@ -68,8 +68,8 @@ TEST_F(ConversionPass, TheCountGrowsToTheRightFromColumn48) {
 }
 
 TEST_F(ConversionPass, TheCountIsRedrawnWhereItFirstStoodEvenAfterScrolling) {
-  // Each rejected set takes three rows (message, its wrapped tail, the empty
-  // line): fifteen of them scroll the status line off the top.
+  // Each rejected set takes two rows (its message and the empty line after
+  // it): fifteen of them scroll the screen by several rows.
   std::string input;
   for (int i = 0; i < 15; ++i) input += kRejected;
   input += kGood;
@@ -86,7 +86,9 @@ TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
   convert(kRejected + kRejected);
   EXPECT_EQ(count_, 0.0F);
   EXPECT_EQ(readFile(folder_.file("AMSAT.ITK")), "");
-  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  0 Erreur de checksum BAD - suivant");
+  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  0 Erreur de checksum BAD");
+  EXPECT_EQ(row(5), " - suivant");
+  EXPECT_EQ(row(7), "Erreur de checksum BAD - suivant");
 }
 
 class NarrowConversionPass : public ConversionPass {
