@@ -1,1 +1,113 @@
+// The built program without a terminal: standard input's bytes are the keys
+// and standard output gets the screen as plain text lines.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_run.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::readFile;
+using ::tleconv::testing::runInFolder;
+using ::tleconv::testing::TemporaryFolder;
+using ::tleconv::testing::writeFile;
+
+const std::string kProgram = TLECONV_PROGRAM;
+const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
+
+// The UTF-8 forms of the texts the screen shows.
+const std::string kTitle = "Conversion \u00e9l\u00e9ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
+const std::string kSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
+const std::string kNamePrompt = " Nom du fichier \u00e0 convertir   ?";
+const std::string kAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+TEST(ProgramScript, AFileOnTheCommandLineWithoutATerminal) {
+  TemporaryFolder folder;
+  writeFile(folder.file("amateur.tle"), readFile(kSample));
+  const auto outcome = runInFolder(kProgram, folder.path(), {"amateur.tle"}, "");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << "escape codes in the script output";
+  EXPECT_NE(outcome.output.find(kTitle + "\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find(" Traitement en cours...  Nombre de satellites:  35\n"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find(kSuccess + "\n"), std::string::npos);
+  EXPECT_EQ(outcome.output.find(kNamePrompt), std::string::npos);
+  EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
+  EXPECT_EQ(readFile(folder.file("amateur.tle")), readFile(kSample) + "\r\n");
+}
+
+TEST(ProgramScript, NamesAndAnswersFromAPipe) {
+  TemporaryFolder folder;
+  writeFile(folder.file("a.txt"), readFile(kSample));
+  writeFile(folder.file("B.TXT"), readFile(kSample));
+  const auto outcome = runInFolder(kProgram, folder.path(), {}, "a.txt\no\nb.txt\nn\n");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(countOf(outcome.output, kNamePrompt), 2) << outcome.output;
+  EXPECT_NE(outcome.output.find(kNamePrompt + " a.txt\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find(kAnotherPrompt + " n\n"), std::string::npos);
+  EXPECT_EQ(countOf(outcome.output, kSuccess), 2);
+  EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 70);
+}
+
+TEST(ProgramScript, CrLfAnswersCountOnce) {
+  TemporaryFolder folder;
+  writeFile(folder.file("a.txt"), readFile(kSample));
+  const auto outcome = runInFolder(kProgram, folder.path(), {}, "a.txt\r\nn\r\n");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(countOf(outcome.output, kAnotherPrompt), 1) << outcome.output;
+}
+
+TEST(ProgramScript, TheEndOfStandardInputEndsThePromptNormally) {
+  struct Case {
+    const char* name;
+    const char* input;
+  };
+  constexpr Case kCases[] = {
+      {"nothing at all", ""},
+      {"a name without Enter", "a.txt"},
+      {"a missing file and no answer", "missing.txt\n"},
+      {"answers that never say o or n", "missing.txt\nyes\nmaybe\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    const auto outcome = runInFolder(kProgram, folder.path(), {}, c.input, 20);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.signal, 0) << "the program hung or crashed";
+    EXPECT_NE(outcome.output.find(kTitle), std::string::npos);
+    EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")).empty());
+  }
+}
+
+TEST(ProgramScript, TheExitStatusIsZeroWhateverHappens) {
+  TemporaryFolder folder;
+  const auto missing = runInFolder(kProgram, folder.path(), {"no-such-file.txt"}, "");
+  EXPECT_EQ(missing.exitStatus, 0);
+  EXPECT_NE(missing.output.find(" Fichier absent du r\u00e9pertoire utilis\u00e9"), std::string::npos)
+      << missing.output;
+  writeFile(folder.file("empty.txt"), "");
+  const auto empty = runInFolder(kProgram, folder.path(), {"empty.txt"}, "");
+  EXPECT_EQ(empty.exitStatus, 0);
+  EXPECT_NE(empty.output.find(" Fichier ne contenant pas d'\u00e9l\u00e9ments"), std::string::npos);
+  EXPECT_NE(empty.output.find(" orbitaux au format NASA (2 lignes)"), std::string::npos);
+}
+
+TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
+  TemporaryFolder folder;
+  writeFile(folder.file("my elements.txt"), readFile(kSample));
+  const auto outcome = runInFolder(kProgram, folder.path(), {"my", "elements.txt"}, "");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35) << outcome.output;
+}
+
+}  // namespace
+}  // namespace tleconv

@@ -1,0 +1,25 @@
+// Runs the built tleconv as a user's script would: in a folder, with its
+// standard input from a text and its standard output into a file, no
+// terminal anywhere.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tleconv::testing {
+
+struct ProgramOutcome {
+  int exitStatus = -1;      // the status of a normal exit, -1 otherwise
+  int signal = 0;           // the signal that ended it, 0 when none
+  std::string output;       // standard output
+  std::string errorOutput;  // standard error
+};
+
+// Runs `program` with the arguments in `folder`, standard input holding
+// `input`. Gives up after `timeoutSeconds` (the program is then killed and
+// `signal` tells SIGKILL).
+ProgramOutcome runInFolder(const std::string& program, const std::string& folder,
+                           const std::vector<std::string>& arguments, const std::string& input,
+                           int timeoutSeconds = 60);
+
+}  // namespace tleconv::testing
