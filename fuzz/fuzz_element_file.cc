@@ -1,0 +1,63 @@
+// An element file of arbitrary bytes through channel 1, the element set
+// reader and the record writer onto channel 2, all in memory. Every failure
+// is a raised error number the program knows (62 for data ending inside a
+// field, 6 for a value too large for its precision); nothing else escapes,
+// and every record written is whole: fourteen CR LF lines.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "console_files/channels.h"
+#include "console_files/errors.h"
+#include "convert/element_set.h"
+#include "convert/record_writer.h"
+#include "support/memory_file_system.h"
+
+namespace {
+
+class ChannelPieces : public tleconv::PieceSource {
+ public:
+  explicit ChannelPieces(tleconv::ChannelTable& channels) : channels_(channels) {}
+  void nextPiece(tleconv::Text& piece) override {
+    channels_.readFieldFrom(1, piece);
+    if (piece.size() > tleconv::kMaxFieldLength) std::abort();
+  }
+  bool exhausted() override { return channels_.atEndOf(1); }
+
+ private:
+  tleconv::ChannelTable& channels_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tleconv::testing::MemoryFileSystem files;
+  files.files["IN.TXT"] = std::string(reinterpret_cast<const char*>(data), size);
+  tleconv::ChannelTable channels(files);
+  tleconv::resetFloatState();
+  std::size_t records = 0;
+  try {
+    channels.openChannel(1, "IN.TXT", tleconv::ChannelMode::Input);
+    channels.openChannel(2, "AMSAT.ITK", tleconv::ChannelMode::Output);
+    ChannelPieces pieces(channels);
+    tleconv::ElementSetReader reader;
+    tleconv::ElementSet set;
+    for (tleconv::SetKind kind; (kind = reader.nextElementSet(pieces, set)) != tleconv::SetKind::kEndOfInput;) {
+      if (kind == tleconv::SetKind::kAccepted) {
+        tleconv::writeRecord(channels, set);
+        ++records;
+      }
+    }
+  } catch (const tleconv::RaisedError& error) {
+    if (error.number() != tleconv::kInputPastEnd && error.number() != tleconv::kOverflow) std::abort();
+  }
+  channels.closeAll();
+  // Each record is fourteen lines, each ended by CR LF.
+  const std::string output = files.files["AMSAT.ITK"];
+  std::size_t lineEnds = 0;
+  for (std::size_t at = 0; (at = output.find("\r\n", at)) != std::string::npos; at += 2) ++lineEnds;
+  if (lineEnds < records * 14) std::abort();
+  if (!output.empty() && !output.ends_with("\r\n\r\n")) std::abort();
+  tleconv::resetFloatState();
+  return 0;
+}
