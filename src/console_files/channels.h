@@ -48,7 +48,7 @@ class ChannelTable {
   // in part raises 61, with the bytes it did store in the file.
   void writeTo(int number, std::string_view text);
   void writeNumberTo(int number, Extended value);  // the padded general text
-  void writeSpacesTo(int number, int count);        // count 0 to 255
+  void writeSpacesTo(int number, int count);        // count 0 to 255, else 5
   void endLineOn(int number);                       // CR LF
 
   // Closes every open channel in the order of opening; never fails.
@@ -58,9 +58,17 @@ class ChannelTable {
 
  private:
   struct Channel;
+  // The open channel with this number; 54 when none is, or when it is not
+  // of the kind the operation needs.
   Channel& channel(int number);
+  Channel& inputChannel(int number);
+  Channel& outputChannel(int number);
+  // Hands the bytes to the system in one request; 61 when it stores fewer.
+  void put(Channel& out, const char* data, std::size_t size);
+
   std::vector<std::unique_ptr<Channel>> open_;  // in the order of opening
   FileSystem& files_;
+  Text numberText_;  // the text of the last number written, kept for its room
 };
 
 }  // namespace tleconv

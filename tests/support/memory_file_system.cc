@@ -1,0 +1,71 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "console_files/errors.h"
+
+namespace tleconv::testing {
+
+FileSystem::Handle MemoryFileSystem::add(std::string_view name) {
+  open_[nextHandle_] = OpenFile{std::string(name), 0};
+  return nextHandle_++;
+}
+
+MemoryFileSystem::OpenFile& MemoryFileSystem::handle(Handle file) {
+  auto found = open_.find(file);
+  if (found == open_.end()) {
+    ADD_FAILURE() << "request on handle " << file << ", which is not open";
+    raiseError(kDeviceError);
+  }
+  return found->second;
+}
+
+FileSystem::Handle MemoryFileSystem::createFile(std::string_view name) {
+  files[std::string(name)].clear();
+  return add(name);
+}
+
+FileSystem::Handle MemoryFileSystem::openForReading(std::string_view name) {
+  if (files.find(name) == files.end()) raiseError(kFileNotFound);
+  return add(name);
+}
+
+FileSystem::Handle MemoryFileSystem::openForWriting(std::string_view name) {
+  return openForReading(name);
+}
+
+void MemoryFileSystem::seekToEnd(Handle file) {
+  OpenFile& open = handle(file);
+  open.position = files[open.name].size();
+}
+
+std::size_t MemoryFileSystem::read(Handle file, char* buffer, std::size_t size) {
+  ++reads;
+  OpenFile& open = handle(file);
+  if (readError != 0) raiseError(readError);
+  const std::string& bytes = files[open.name];
+  std::size_t count = std::min({size, readLimit, bytes.size() - std::min(open.position, bytes.size())});
+  std::copy_n(bytes.data() + open.position, count, buffer);
+  open.position += count;
+  return count;
+}
+
+std::size_t MemoryFileSystem::write(Handle file, const char* data, std::size_t size) {
+  ++writes;
+  OpenFile& open = handle(file);
+  std::string& bytes = files[open.name];
+  std::size_t count = std::min(size, spaceLeft);
+  bytes.resize(std::max(bytes.size(), open.position + count));
+  std::copy_n(data, count, bytes.data() + open.position);
+  open.position += count;
+  spaceLeft -= count;
+  return count;
+}
+
+void MemoryFileSystem::close(Handle file) noexcept {
+  if (open_.erase(file) == 0) ADD_FAILURE() << "handle " << file << " closed twice";
+}
+
+}  // namespace tleconv::testing

@@ -1,0 +1,50 @@
+// A file system held in memory, for the channel tests that must see what the
+// channels ask of the system: how many requests, with reads cut short at will
+// and a medium that fills up.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "console_files/file_system.h"
+
+namespace tleconv::testing {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // The files by name, matched exactly.
+  std::map<std::string, std::string, std::less<>> files;
+  // The most bytes one read returns.
+  std::size_t readLimit = std::numeric_limits<std::size_t>::max();
+  // Bytes the medium still takes; a write stores what fits and reports it.
+  std::size_t spaceLeft = std::numeric_limits<std::size_t>::max();
+  // When not 0, every read raises this error number.
+  int readError = 0;
+
+  int reads = 0;   // read requests so far
+  int writes = 0;  // write requests so far
+  int openFiles() const { return static_cast<int>(open_.size()); }
+
+  Handle createFile(std::string_view name) override;
+  Handle openForReading(std::string_view name) override;
+  Handle openForWriting(std::string_view name) override;
+  void seekToEnd(Handle file) override;
+  std::size_t read(Handle file, char* buffer, std::size_t size) override;
+  std::size_t write(Handle file, const char* data, std::size_t size) override;
+  void close(Handle file) noexcept override;
+
+ private:
+  struct OpenFile {
+    std::string name;
+    std::size_t position = 0;
+  };
+  Handle add(std::string_view name);
+  OpenFile& handle(Handle file);
+
+  std::map<Handle, OpenFile> open_;
+  Handle nextHandle_ = 3;
+};
+
+}  // namespace tleconv::testing
