@@ -6,7 +6,10 @@ PREFIX ?= /usr/local
 BUILD := build/default
 PROGRAM := $(BUILD)/src/tleconv
 
-.PHONY: all build run test test-quick asan deps install clean
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 10
+
+.PHONY: all build run test test-quick asan fuzz-build fuzz fuzz-smoke deps install clean
 
 all: build
 
@@ -22,10 +25,11 @@ run: build
 	@scripts/run-example.sh $(PROGRAM) examples/amateur-sample.tle
 
 # Every test, in the normal build and then under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then a short run of every fuzz target.
 test: build
 	ctest --preset default
 	$(MAKE) --no-print-directory asan
+	$(MAKE) --no-print-directory fuzz-smoke
 
 test-quick: build
 	ctest --preset default -LE sweep
@@ -34,6 +38,16 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+fuzz-build: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz-smoke: fuzz-build
+	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+fuzz: fuzz-build
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

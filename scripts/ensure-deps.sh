@@ -17,7 +17,8 @@ need make command -v make
 need libgtest-dev test -f /usr/include/gtest/gtest.h
 need libgmock-dev test -f /usr/include/gmock/gmock.h
 need tmux command -v tmux
-need util-linux command -v setpriv
+need clang command -v clang++
+need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
 
 if [ ${#packages[@]} -eq 0 ]; then
   exit 0
