@@ -1,5 +1,6 @@
 #include "number_text/general_text.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,18 +54,56 @@ struct DigitString {
   char digits[20];
 };
 
+// The number of decimal digits of a whole number below 2^64.
+int decimalLength(std::uint64_t whole) {
+  int length = 1;
+  while (length < 20 && whole >= static_cast<std::uint64_t>(kPowersOfTen[length])) ++length;
+  return length;
+}
+
 // Writes the decimal digits of a whole number, most significant first, and
 // returns how many there are.
 int writeDecimal(std::uint64_t whole, char* out) {
-  char reversed[20];
-  int length = 0;
-  do {
-    reversed[length++] = static_cast<char>('0' + whole % 10);
+  const int length = decimalLength(whole);
+  for (int i = length - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + whole % 10);
     whole /= 10;
-  } while (whole != 0);
-  for (int i = 0; i < length; ++i) out[i] = reversed[length - 1 - i];
+  }
   return length;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The x87 extended layout: 64 significand bits with the leading one written
+// out, then the sign and the 15-bit exponent biased by 16383.
+constexpr int kExponentBias = 16383;
+
+// e of a = s x 2^e, 1 <= s < 2, for a finite value other than zero, read
+// from the bits (the denormals have exponent field 0 and leading zeros).
+int binaryExponent(Extended a) {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, &a, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof signAndExponent);
+  const int biased = signAndExponent & 0x7FFF;
+  if (biased != 0) return biased - kExponentBias;
+  return 1 - kExponentBias - std::countl_zero(significand);
+}
+
+// x rounded to the nearest whole number, ties to even, for |x| < 2^62: one
+// extended addition of 1.5 x 2^63 brings the sum to [2^63, 2^64), where the
+// unit of the 64-bit significand is 1, so the floating unit's own rounding
+// makes it whole; the significand then holds 1.5 x 2^63 plus the result.
+long long nearestWhole(Extended x) {
+  constexpr Extended kRoundingShift = 0x1.8p63L;
+  const Extended shifted = x + kRoundingShift;
+  std::uint64_t significand;
+  std::memcpy(&significand, &shifted, sizeof significand);
+  return static_cast<long long>(significand - 0xC000000000000000ULL);
+}
+#else
+int binaryExponent(Extended a) { return std::ilogb(a); }
+long long nearestWhole(Extended x) { return std::llrint(x); }
+#endif
 
 // Digit generation: the value to at most 17 digits and a decimal exponent.
 void generateDigits(Extended value, DigitString& result) {
@@ -77,21 +116,20 @@ void generateDigits(Extended value, DigitString& result) {
   // Step 2: only finite values have digits.
   if (!std::isfinite(value)) raiseError(kOverflow);
 
-  // Step 3: the magnitude a = s x 2^e with 1 <= s < 2 (ilogb gives e, also
-  // for the denormal extended values).
+  // Step 3: the magnitude a = s x 2^e with 1 <= s < 2.
   result.negative = std::signbit(value);
   const Extended a = std::fabs(value);
-  const int e = std::ilogb(a);
+  const int e = binaryExponent(a);
 
   // Step 4: the decimal exponent estimate, e x log10(2) rounded to the
   // nearest whole number (one extended product; no whole e brings it near a
   // half).
-  const int k = static_cast<int>(std::lrint(static_cast<Extended>(e) * kLog10Of2));
+  const int k = static_cast<int>(nearestWhole(static_cast<Extended>(e) * kLog10Of2));
 
   // Step 5: whole numbers below 2^52 are their own digits. With 0 <= k <= 15,
   // e is at most 51, so a below 2^52 converts to an integer exactly.
   if (k >= 0 && k <= kScaleDigits) {
-    const long long whole = std::llrint(a);
+    const long long whole = nearestWhole(a);
     if (static_cast<Extended>(whole) == a) {
       result.count = writeDecimal(static_cast<std::uint64_t>(whole), result.digits);
       return;
@@ -127,86 +165,74 @@ void generateDigits(Extended value, DigitString& result) {
 
   // Step 8: the nearest whole number, ties to even (the floating unit's
   // rounding); 16 digits, or 17 when the rounding reaches 10^16.
-  result.count = writeDecimal(static_cast<std::uint64_t>(std::llrint(y)), result.digits);
+  result.count = writeDecimal(static_cast<std::uint64_t>(nearestWhole(y)), result.digits);
 }
 
-// A text under construction in a fixed buffer.
-struct TextWriter {
-  char* out;
-  std::size_t length = 0;
-  void put(char c) { out[length++] = c; }
-  void put(const char* from, int count) {
-    std::memcpy(out + length, from, static_cast<std::size_t>(count));
-    length += static_cast<std::size_t>(count);
-  }
-  void zeros(int count) {
-    std::memset(out + length, '0', static_cast<std::size_t>(count));
-    length += static_cast<std::size_t>(count);
-  }
-  // Removes the zeros that end the digits after the point at `pointAt`, and
-  // the point itself when no digit is left after it.
-  void dropTrailingZeros(std::size_t pointAt) {
-    while (length > pointAt + 1 && out[length - 1] == '0') --length;
-    if (length == pointAt + 1) --length;
-  }
-};
+// The layout writes through a cursor it passes along and gets back, so the
+// cursor stays in a register (a cursor kept in memory would be reread after
+// every byte written, bytes being allowed to alias anything).
+char* putDigits(char* at, const char* from, int count) {
+  for (int i = 0; i < count; ++i) *at++ = from[i];
+  return at;
+}
+
+char* putZeros(char* at, int count) {
+  for (int i = 0; i < count; ++i) *at++ = '0';
+  return at;
+}
+
+// Removes the zeros that end the digits after the point at `point`, and the
+// point itself when no digit is left after it.
+char* dropTrailingZeros(char* point, char* end) {
+  while (end > point + 1 && end[-1] == '0') --end;
+  return end == point + 1 ? point : end;
+}
 
 // The exponent form: d[.ddd]E+xxx, the mantissa without trailing zeros, the
 // exponent's sign always written and its magnitude with three digits at least.
-void writeExponentForm(TextWriter& text, const DigitString& g, char sign, int exponent) {
-  text.put(g.digits[0]);
+char* putExponentForm(char* at, const DigitString& g, char sign, int exponent) {
+  *at++ = g.digits[0];
   if (g.count > 1) {
-    const std::size_t pointAt = text.length;
-    text.put('.');
-    text.put(g.digits + 1, g.count - 1);
-    text.dropTrailingZeros(pointAt);
+    char* const point = at;
+    *at++ = '.';
+    at = dropTrailingZeros(point, putDigits(at, g.digits + 1, g.count - 1));
   }
-  text.put('E');
-  text.put(sign);
-  char magnitude[12];
-  const int length = writeDecimal(static_cast<std::uint64_t>(exponent), magnitude);
-  if (length < 3) text.zeros(3 - length);
-  text.put(magnitude, length);
+  *at++ = 'E';
+  *at++ = sign;
+  const auto magnitude = static_cast<std::uint64_t>(exponent);
+  const int length = decimalLength(magnitude);
+  if (length < 3) at = putZeros(at, 3 - length);
+  return at + writeDecimal(magnitude, at);
 }
 
-// Layout: the digits to the general text. d digits, c = d + 1, p the exponent.
-void layOut(const DigitString& g, TextWriter& text) {
+// Layout: the digits to the general text, d digits, c = d + 1 and p the
+// exponent. Returns the end of the text.
+char* layOut(const DigitString& g, char* at) {
   const int d = g.count;
   const int c = d + 1;
   const int p = g.exponent;
 
   // The sign position.
-  text.put(g.negative ? '-' : ' ');
+  *at++ = g.negative ? '-' : ' ';
 
-  if (p == 0) {
-    text.put(g.digits, d);
-  } else if (p > 0) {
+  if (p == 0) return putDigits(at, g.digits, d);
+  if (p > 0) {
     // Up to 16 integer digits are written out whole; beyond, the exponent form.
-    if (c + p <= 17) {
-      text.put(g.digits, d);
-      text.zeros(p);
-    } else {
-      writeExponentForm(text, g, '+', c + p - 2);
-    }
-  } else {
-    const int f = -p;  // the number of digits after the point
-    if (f > 16) {
-      writeExponentForm(text, g, '-', f - c + 2);
-    } else if (d > f) {
-      const std::size_t pointAt = text.length + static_cast<std::size_t>(d - f);
-      text.put(g.digits, d - f);
-      text.put('.');
-      text.put(g.digits + (d - f), f);
-      text.dropTrailingZeros(pointAt);
-    } else {
-      // No "0" before the point: .5, .0001234
-      const std::size_t pointAt = text.length;
-      text.put('.');
-      text.zeros(f - d);
-      text.put(g.digits, d);
-      text.dropTrailingZeros(pointAt);
-    }
+    if (c + p <= 17) return putZeros(putDigits(at, g.digits, d), p);
+    return putExponentForm(at, g, '+', c + p - 2);
   }
+  const int f = -p;  // the number of digits after the point
+  if (f > 16) return putExponentForm(at, g, '-', f - c + 2);
+  if (d > f) {
+    at = putDigits(at, g.digits, d - f);
+    char* const point = at;
+    *at++ = '.';
+    return dropTrailingZeros(point, putDigits(at, g.digits + (d - f), f));
+  }
+  // No "0" before the point: .5, .0001234
+  char* const point = at;
+  *at++ = '.';
+  return dropTrailingZeros(point, putDigits(putZeros(at, f - d), g.digits, d));
 }
 
 }  // namespace
@@ -225,9 +251,7 @@ GeneralText generalText(Extended value) {
   DigitString g;
   generateDigits(value, g);
   GeneralText result;
-  TextWriter text{result.bytes};
-  layOut(g, text);
-  result.length = text.length;
+  result.length = static_cast<std::size_t>(layOut(g, result.bytes) - result.bytes);
   return result;
 }
 
