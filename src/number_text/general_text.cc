@@ -54,20 +54,64 @@ struct DigitString {
   char digits[20];
 };
 
+// 10^0 to 10^19 as whole numbers, to count digits.
+constexpr std::uint64_t kWholePowersOfTen[20] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL};
+
 // The number of decimal digits of a whole number below 2^64.
 int decimalLength(std::uint64_t whole) {
   int length = 1;
-  while (length < 20 && whole >= static_cast<std::uint64_t>(kPowersOfTen[length])) ++length;
+  while (length < 20 && whole >= kWholePowersOfTen[length]) ++length;
   return length;
 }
 
-// Writes the decimal digits of a whole number, most significant first, and
-// returns how many there are.
+// "00" to "99": two digits per division halve the chain of dependent
+// divisions that 16 digits would otherwise be.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `width` digits of part (below 10^width, leading zeros
+// included) so that they end just before `end`.
+void putFixedDigits(char* end, std::uint32_t part, int width) {
+  for (; width >= 2; width -= 2) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (part % 100), 2);
+    part /= 100;
+  }
+  if (width == 1) *--end = static_cast<char>('0' + part);
+}
+
+// Writes the decimal digits of a whole number below 10^17, most significant
+// first, and returns how many there are.
 int writeDecimal(std::uint64_t whole, char* out) {
   const int length = decimalLength(whole);
-  for (int i = length - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
+  if (length <= 8) {
+    putFixedDigits(out + length, static_cast<std::uint32_t>(whole), length);
+  } else {
+    // Two independent halves: the last eight digits and the one to nine before.
+    putFixedDigits(out + length, static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]), 8);
+    putFixedDigits(out + length - 8, static_cast<std::uint32_t>(whole / kWholePowersOfTen[8]), length - 8);
   }
   return length;
 }
