@@ -49,8 +49,8 @@ Extended computedPower(int n) {
 // The digits of a value before layout, held without allocating.
 struct DigitString {
   bool negative = false;
-  int count = 0;       // 1 to 17 (up to 20 never occur: whole numbers stop below 2^52)
-  int exponent = 0;    // the magnitude is digits x 10^exponent
+  int count = 0;     // 1 to 17
+  int exponent = 0;  // the magnitude is digits x 10^exponent
   char digits[20];
 };
 

@@ -27,7 +27,8 @@ struct GeneralDigits {
 GeneralDigits generalDigits(Extended value);
 
 // The general text: 2 to 23 characters, the sign position first, never a
-// blank last. Raises error 6 for a value that is not finite.
+// blank last (24 for an extended value beyond the double range, whose
+// exponent takes four digits). Raises error 6 for a value that is not finite.
 Text formatGeneral(Extended value);
 
 // The padded general text: the general text followed by one blank, as the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -122,6 +123,13 @@ TEST(FormatPicture, RoundsTwiceFirstToSixteenDigitsThenToTheDecimals) {
 TEST(FormatPicture, AValueThatIsNotFiniteRaisesOverflow) {
   EXPECT_RAISES(kOverflow, formatPicture("#####", std::numeric_limits<Extended>::infinity()));
   EXPECT_RAISES(kOverflow, formatPicture("#####.####", std::numeric_limits<Extended>::quiet_NaN()));
+}
+
+TEST(FormatPicture, ExtendedValuesBeyondTheDoubleRangeOverflowOrVanish) {
+  const Text huge = formatPicture("#####.####", LDBL_MAX);
+  EXPECT_EQ(huge.substr(0, 15), "%1.189731495357");
+  EXPECT_EQ(huge.substr(huge.size() - 7), "E+4932 ");
+  EXPECT_EQ(showBlanks(formatPicture("#####.####", -LDBL_TRUE_MIN)), "____0.0000");
 }
 
 TEST(PictureField, CountsThePositions) {
