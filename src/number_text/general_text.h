@@ -7,7 +7,9 @@
 // by step, never from the library's printf or to_chars.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "number_text/extended.h"
 #include "number_text/text.h"
@@ -25,7 +27,8 @@ struct GeneralDigits {
 GeneralDigits generalDigits(Extended value);
 
 // The general text: 2 to 23 characters, the sign position first, never a
-// blank last. Raises error 6 for a value that is not finite.
+// blank last (24 for an extended value beyond the double range, whose
+// exponent takes four digits). Raises error 6 for a value that is not finite.
 Text formatGeneral(Extended value);
 
 // The padded general text: the general text followed by one blank, as the
@@ -35,5 +38,19 @@ Text paddedGeneral(Extended value);
 // Appends the general text (without the blank) to `out`; the same text as
 // formatGeneral, for callers that build a longer text.
 void appendGeneral(Text& out, Extended value);
+
+// The general text in a buffer of its own, for the paths that run several
+// times per element set and must not allocate (the pictures, the record).
+// 32 bytes hold the longest text of any extended value: a sign, 17 digits, a
+// point, "E", a sign and four exponent digits, and the padding blank.
+struct GeneralText {
+  static constexpr std::size_t kCapacity = 32;
+  char bytes[kCapacity];
+  std::size_t length = 0;
+  std::string_view view() const { return {bytes, length}; }
+};
+
+// The same text as formatGeneral. Raises error 6 for a value that is not finite.
+GeneralText generalText(Extended value);
 
 }  // namespace tleconv

@@ -19,13 +19,18 @@ struct PictureField {
   int width = 0;              // every character, the "." included
 };
 
+// A numeric picture is one field: "#" digit positions, optionally a "." and
+// more of them, at most 24 in all, nothing around it. A picture of another
+// shape raises error 5.
 PictureField pictureField(std::string_view picture);
 
 // The value through a numeric picture: `width` bytes, blanks on the left, or
-// the longer overflow text "%" + the general text + one blank.
+// the longer overflow text "%" + the general text + one blank. Raises error 5
+// for a picture of another shape and error 6 for a value that is not finite.
 Text formatPicture(std::string_view picture, Extended value);
 
 // A text through the text picture "&": the text itself, cut to 255 bytes.
+// Another picture raises error 5.
 Text formatPictureText(std::string_view picture, std::string_view text);
 
 }  // namespace tleconv
