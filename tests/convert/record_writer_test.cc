@@ -30,8 +30,8 @@ std::string issRecord(std::string_view satelliteLine = "ISS_(ZARYA)") {
       "Epoch time:______108264.51782528",
       "Element set:_____292_",
       "Inclination:_______51.6416_deg",
-      "RA_of_node:______247.4627_deg",
-      "Eccentricity:_____0.0006703",
+      "RA_of_node:_______247.4627_deg",
+      "Eccentricity:____0.0006703",
       "Arg_of_perigee:___130.5360_deg",
       "Mean_anomaly:_____325.0288_deg",
       "Mean_motion:___15.72125391_rev/day",
@@ -73,8 +73,8 @@ TEST(RecordWriter, AnElevenCharacterDecayTextStaysWholeAndEndsInTheValueColumn) 
   // Only an unusual decay field (an exponent letter) gives such a text; the
   // reader's digit fix keeps every sign-point-eight-digits field longer.
   const ElementSet set = readSet(kIssName, patched(kIssLine1, 34, "_3125E-5__"), kIssLine2);
-  EXPECT_EQ(set.decayText, blanks("_3125E-5_1"));
-  EXPECT_NE(recordText(set).find(blanks("\r\nDecay_rate:____3.125E-002_rev/day^2\r\n")), std::string::npos);
+  EXPECT_EQ(set.decayText, blanks("_3125E-5__"));
+  EXPECT_NE(recordText(set).find(blanks("\r\nDecay_rate:_____3.125E-002_rev/day^2\r\n")), std::string::npos);
 }
 
 TEST(RecordWriter, TheWorkedExampleByteForByte) {
@@ -139,7 +139,7 @@ TEST(RecordWriter, DecayLineEndsInTheValueColumn) {
   const std::string line1 = patched(kIssLine1, 34, "_.06250000");
   const ElementSet set = readSet(kIssName, line1, kIssLine2);
   // The reader made the field _.06250001, a 23-character text cut to 12.
-  EXPECT_NE(recordText(set).find(blanks("\r\nDecay_rate:___6.2500E-002_rev/day^2\r\n")), std::string::npos);
+  EXPECT_NE(recordText(set).find(blanks("\r\nDecay_rate:____6.2500E-002_rev/day^2\r\n")), std::string::npos);
 }
 
 TEST(RecordWriter, AMarkedSetShowsItsMarkedNameAndSumsTheNameAsRead) {
@@ -170,7 +170,7 @@ TEST(RecordWriter, ElementSetNumbersAndZeroEccentricity) {
     EXPECT_NE(recordText(set).find("\r\n" + blanks(c.line4) + "\r\n"), std::string::npos);
   }
   const ElementSet circular = readSet(kIssName, kIssLine1, patched(kIssLine2, 27, "0000000"));
-  EXPECT_NE(recordText(circular).find(blanks("\r\nEccentricity:_____0.0000000\r\n")), std::string::npos);
+  EXPECT_NE(recordText(circular).find(blanks("\r\nEccentricity:____0.0000000\r\n")), std::string::npos);
   // The eccentricity adds nothing through its general text _0; the example's
   // 22 drop out.
   EXPECT_EQ(recordChecksum(circular), 295 - 22);
