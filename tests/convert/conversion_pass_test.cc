@@ -6,6 +6,7 @@
 
 #include "console_files/channels.h"
 #include "console_files/file_system_posix.h"
+#include "support/element_fixtures.h"
 #include "support/scripted_terminal.h"
 #include "support/test_support.h"
 
@@ -18,10 +19,12 @@ using ::tleconv::testing::ScriptedKeyboard;
 using ::tleconv::testing::TemporaryFolder;
 using ::tleconv::testing::writeFile;
 
-const std::string kLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string kLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
-const std::string kGood = "GOOD\r\n" + kLine1 + "\r\n" + kLine2 + "\r\n";
-const std::string kRejected = "BAD\r\n" + kLine1 + "\r\n" + kLine2 + "  \r\n";
+using ::tleconv::testing::elementFile;
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+
+const std::string kGood = elementFile(1, "GOOD");
+const std::string kRejected = elementFile(1, "BAD", kIssLine1, kIssLine2 + "  ");
 
 class ConversionPass : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include "console_files/errors.h"
 #include "number_text/parse_number.h"
+#include "support/element_fixtures.h"
 #include "support/test_support.h"
 
 namespace tleconv {
@@ -14,31 +15,11 @@ namespace {
 
 using ::tleconv::testing::blanks;
 
-// The worked example: both check digits match.
-const std::string kIssName = "ISS (ZARYA)";
-const std::string kIssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string kIssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
-
-// Pieces from a list, as the input channel would give them.
-class ListSource : public PieceSource {
- public:
-  explicit ListSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
-  void nextPiece(Text& piece) override { piece = pieces_.at(next_++); }
-  bool exhausted() override { return next_ >= pieces_.size(); }
-  std::size_t taken() const { return next_; }
-
- private:
-  std::vector<std::string> pieces_;
-  std::size_t next_ = 0;
-};
-
-// The line with `columns` written from column `at` on and its check digit
-// made right again.
-std::string patched(std::string line, std::size_t at, std::string_view columns) {
-  line.replace(at - 1, columns.size(), columns);
-  line[68] = lineCheckDigit(line);
-  return line;
-}
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::kIssName;
+using ::tleconv::testing::patched;
+using ListSource = ::tleconv::testing::PieceList;
 
 // A line 1 / line 2 pair of the catalog number, with matching check digits.
 std::string line1For(int catalog) {

@@ -11,6 +11,7 @@
 #include "console_files/console.h"
 #include "console_files/errors.h"
 #include "console_files/file_system_posix.h"
+#include "support/element_fixtures.h"
 #include "support/scripted_terminal.h"
 #include "support/test_support.h"
 #include "support/unprivileged.h"
@@ -18,7 +19,9 @@
 namespace tleconv {
 namespace {
 
-using ::tleconv::testing::fileExists;
+using ::tleconv::testing::elementFile;
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
 using ::tleconv::testing::makeReachable;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::RecordingDisplay;
@@ -40,14 +43,7 @@ constexpr TextAttribute kGrey = 0x07;
 constexpr TextAttribute kBlue = 0x17;
 constexpr TextAttribute kRed = 0x47;
 
-const std::string kIssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string kIssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
 
-std::string elementFile(int sets, const std::string& name = "ISS (ZARYA)") {
-  std::string file;
-  for (int i = 0; i < sets; ++i) file += name + "\r\n" + kIssLine1 + "\r\n" + kIssLine2 + "\r\n";
-  return file;
-}
 
 // The program run headless: real files in a temporary folder, a scripted
 // keyboard and the console's own cells.

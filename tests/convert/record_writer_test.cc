@@ -10,19 +10,21 @@
 #include "console_files/file_system_posix.h"
 #include "convert/conversion_pass.h"
 #include "convert/element_set.h"
+#include "support/element_fixtures.h"
 #include "support/test_support.h"
 
 namespace tleconv {
 namespace {
 
 using ::tleconv::testing::blanks;
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::kIssName;
+using ::tleconv::testing::patched;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::TemporaryFolder;
 using ::tleconv::testing::writeFile;
 
-const std::string kIssName = "ISS (ZARYA)";
-const std::string kIssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string kIssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
 
 // The worked example's record, byte for byte ("_" is a blank).
 std::string issRecord(std::string_view satelliteLine = "ISS_(ZARYA)") {
@@ -47,27 +49,13 @@ std::string issRecord(std::string_view satelliteLine = "ISS_(ZARYA)") {
 
 // Reads the one set of three lines.
 ElementSet readSet(const std::string& name, const std::string& line1, const std::string& line2) {
-  class ListSource : public PieceSource {
-   public:
-    explicit ListSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
-    void nextPiece(Text& piece) override { piece = pieces_.at(next_++); }
-    bool exhausted() override { return next_ >= pieces_.size(); }
-
-   private:
-    std::vector<std::string> pieces_;
-    std::size_t next_ = 0;
-  } source({name, line1, line2});
+  ::tleconv::testing::PieceList source({name, line1, line2});
   ElementSetReader reader;
   ElementSet set;
   EXPECT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
   return set;
 }
 
-std::string patched(std::string line, std::size_t at, std::string_view columns) {
-  line.replace(at - 1, columns.size(), blanks(columns));
-  line[68] = lineCheckDigit(line);
-  return line;
-}
 
 TEST(RecordWriter, AnElevenCharacterDecayTextStaysWholeAndEndsInTheValueColumn) {
   // Only an unusual decay field (an exponent letter) gives such a text; the
