@@ -25,9 +25,11 @@ run: build
 	@scripts/run-example.sh $(PROGRAM) examples/amateur-sample.tle
 
 # Every test, in the normal build and then under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of every fuzz target.
+# UndefinedBehaviorSanitizer, the end-to-end runs under valgrind once, then a
+# short run of every fuzz target.
 test: build
 	ctest --preset default
+	scripts/valgrind-e2e.sh $(PROGRAM)
 	$(MAKE) --no-print-directory asan
 	$(MAKE) --no-print-directory fuzz-smoke
 
