@@ -9,7 +9,10 @@
 // program did not write (row 24 across in the current attribute).
 //
 // The model is plain C++: it talks to the machine only through the Keyboard
-// and Display of terminal.h, so tests drive it headless.
+// and Display of terminal.h, so tests drive it headless. Every operation that
+// changes cells or the cursor ends by letting the display show them
+// (Display::show with `now` false); the line editor shows them now before it
+// waits for each key.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +121,9 @@ class Console {
  private:
   void putByte(std::uint8_t byte);
   void storeByte(std::uint8_t byte);
+  void writeBytesWithoutRefresh(std::string_view bytes);
+  void newLineWithoutRefresh();
+  void clearScreenWithoutRefresh();
   void scroll();
 
   ConsoleState state_;

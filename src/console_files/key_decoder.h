@@ -21,7 +21,8 @@ class KeyDecoder {
   // Takes one byte from the terminal; any keys it completes become available.
   void feed(std::uint8_t byte);
   // No byte has followed within the delay: an Esc still waiting for its
-  // sequence is a lone Esc.
+  // sequence is a lone Esc, and a sequence left unfinished is dropped (so a
+  // stray Alt+] never swallows the keys typed after it).
   void timeout();
   // True while an escape sequence has begun and not ended (the reader then
   // waits at most the short delay for its next byte).
@@ -31,9 +32,13 @@ class KeyDecoder {
   Key takeKey();
 
  private:
-  enum class State { kGround, kEscape, kSequence, kSs3, kString, kAfterCr };
+  enum class State { kGround, kEscape, kSequence, kSs3, kString, kStringEscape, kAfterCr };
+  void feedGround(std::uint8_t byte);
+  void push(KeyKind kind, std::uint8_t byte = 0) { keys_.push_back(Key{kind, byte}); }
+
   Source source_;
   State state_ = State::kGround;
+  bool sequenceHasParameters_ = false;  // a CSI or SS3 sequence with bytes before its final
   std::deque<Key> keys_;
 };
 

@@ -24,12 +24,23 @@ struct ShownScreen {
   int columns = 0;
   std::vector<Cell> cells;  // rows x columns
   std::vector<bool> known;  // false until painted (after a resize, all false)
+  // Where the visible cursor stands (1-based); 0 while unknown.
+  int cursorRow = 0;
+  int cursorColumn = 0;
   void reset(int rows, int columns);
 };
 
+// The SGR sequence that selects a text attribute's colours: the PC colour
+// order mapped to ANSI, foregrounds 8 to 15 as the bright ones, the blink bit
+// as SGR 5, and the background always explicit (black too).
+std::string attributeSgr(TextAttribute attribute);
+
 // The bytes that bring the terminal from `shown` to `wanted` (and update
 // `shown`), then place the visible cursor at the console's cursor. Only the
-// cells that fit `shown` are painted.
+// cells that fit `shown` are painted; a cursor outside that part is shown at
+// the nearest cell inside it. When cells are painted the visible cursor is
+// hidden while painting and shown after, and the colours are left at SGR 0;
+// when nothing differs the result is empty (or only a cursor move).
 std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted);
 
 }  // namespace tleconv

@@ -40,6 +40,10 @@ class Display {
   virtual void show(const ConsoleState& state, bool now) = 0;
   // Row 1 is about to be lost by a scroll; `cells` holds its `width` cells.
   virtual void rowScrolledOff(const Cell* cells, int width) = 0;
+  // The whole screen is about to be cleared (clearScreen, byte 0x0C); `state`
+  // still holds the cells that vanish. A display that keeps a log of the
+  // screen writes them first; the default does nothing.
+  virtual void screenCleared(const ConsoleState& state) { static_cast<void>(state); }
   // Byte 0x07 was written: a beep of about a quarter second, queued behind a
   // beep still sounding.
   virtual void beep() = 0;

@@ -16,9 +16,13 @@ Key ScriptedKeyboard::readKey() {
   return Key{KeyKind::kEndOfInput, 0};
 }
 
-void RecordingDisplay::show(const ConsoleState&, bool now) {
+void RecordingDisplay::show(const ConsoleState& state, bool now) {
   ++shows;
-  if (now) ++urgentShows;
+  if (now) {
+    ++urgentShows;
+    urgentRow = state.row;
+    urgentColumn = state.column;
+  }
 }
 
 void RecordingDisplay::rowScrolledOff(const Cell* cells, int width) {

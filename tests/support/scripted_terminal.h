@@ -37,12 +37,16 @@ class RecordingDisplay : public Display {
  public:
   void show(const ConsoleState& state, bool now) override;
   void rowScrolledOff(const Cell* cells, int width) override;
+  void screenCleared(const ConsoleState&) override { ++clears; }
   void beep() override { ++beeps; }
   void waitForBeep() override { ++beepWaits; }
   void finish(const ConsoleState& state) override;
 
   int shows = 0;
   int urgentShows = 0;
+  int urgentRow = 0;  // the cursor at the last show with `now` true (a key is awaited)
+  int urgentColumn = 0;
+  int clears = 0;
   int beeps = 0;
   int beepWaits = 0;
   bool finished = false;
