@@ -28,8 +28,8 @@ const std::string kRejected = elementFile(1, "BAD", kIssLine1, kIssLine2 + "  ")
 
 class ConversionPass : public ::testing::Test {
  protected:
-  ConversionPass() : files_(folder_.path()), channels_(files_), console_(width(), keyboard_, display_) {}
-  virtual int width() const { return 80; }
+  explicit ConversionPass(int width = 80)
+      : files_(folder_.path()), channels_(files_), console_(width, keyboard_, display_) {}
 
   void convert(const std::string& input, int startRow = 3) {
     writeFile(folder_.file("in.txt"), input);
@@ -79,9 +79,11 @@ TEST_F(ConversionPass, TheCountIsRedrawnWhereItFirstStoodEvenAfterScrolling) {
   convert(input, 10);
   EXPECT_EQ(count_, 1.0F);
   EXPECT_FALSE(display_.scrolledOff.empty());
-  // The count's cells still hold " 1 " at row 11, columns 48 to 50, over
-  // whatever scrolled there.
-  EXPECT_EQ(console_.state().rowText(11).substr(47, 3), " 1 ");
+  // The count was drawn at row 11, columns 48 to 50, over whatever had
+  // scrolled there; the new line after the end of the input, taken on row
+  // 24, then scrolled it up to row 10.
+  EXPECT_EQ(console_.state().rowText(10).substr(47, 3), " 1 ");
+  EXPECT_EQ(console_.cursorRow(), 24);
   EXPECT_TRUE(readFile(folder_.file("AMSAT.ITK")).starts_with("Satellite: GOOD\r\n"));
 }
 
@@ -96,7 +98,7 @@ TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
 
 class NarrowConversionPass : public ConversionPass {
  protected:
-  int width() const override { return 40; }
+  NarrowConversionPass() : ConversionPass(40) {}
 };
 
 TEST_F(NarrowConversionPass, OnFortyColumnsTheCountFollowsTheWrappedStatusLine) {

@@ -39,6 +39,9 @@ const std::string kNotWritable = " Fichier origine prot\x82g\x82 en \x82" "critu
 const std::string kNoSets1 = " Fichier ne contenant pas d'\x82l\x82ments ";
 const std::string kNoSets2 = " orbitaux au format NASA (2 lignes)  ";
 
+// A text as a row shows it: without the blanks at its end.
+std::string shown(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
+
 constexpr TextAttribute kGrey = 0x07;
 constexpr TextAttribute kBlue = 0x17;
 constexpr TextAttribute kRed = 0x47;
@@ -111,7 +114,7 @@ TEST(ProgramDriver, ACommandLineRunConvertsTheFileAndEnds) {
   EXPECT_TRUE(run.painted(2, 1, static_cast<int>(kTitle.size()), kBlue));
   EXPECT_EQ(run.attribute(2, static_cast<int>(kTitle.size()) + 1), kGrey);
   EXPECT_EQ(run.row(4), kStatus + " 3");
-  EXPECT_EQ(run.row(5), kSuccess);
+  EXPECT_EQ(run.row(5), shown(kSuccess));
   EXPECT_TRUE(run.painted(5, 1, static_cast<int>(kSuccess.size()), kBlue));
   EXPECT_EQ(run.attribute(5, static_cast<int>(kSuccess.size()) + 1), kGrey);
   EXPECT_EQ(run.row(6), "");
@@ -149,11 +152,11 @@ TEST(ProgramDriver, APromptedRunConvertsTwoFilesIntoOneOutput) {
   EXPECT_EQ(run.row(4), kNamePrompt + "  a.txt");
   EXPECT_EQ(run.row(5), "");
   EXPECT_EQ(run.row(6), kStatus + " 2");
-  EXPECT_EQ(run.row(7), kSuccess);
+  EXPECT_EQ(run.row(7), shown(kSuccess));
   EXPECT_EQ(run.row(8), kAnotherPrompt + "o");
   EXPECT_EQ(run.row(10), kNamePrompt + "b.txt");
   EXPECT_EQ(run.row(12), kStatus + " 1");
-  EXPECT_EQ(run.row(13), kSuccess);
+  EXPECT_EQ(run.row(13), shown(kSuccess));
   EXPECT_EQ(run.row(14), kAnotherPrompt + "n");
   EXPECT_EQ(run.display().finalRow, 16);
   EXPECT_EQ(readFile(run.file("b.txt")), elementFile(1, "SECOND") + "\r\n");
@@ -162,8 +165,8 @@ TEST(ProgramDriver, APromptedRunConvertsTwoFilesIntoOneOutput) {
 TEST(ProgramDriver, AnEmptyNameShowsTheMissingFileBarThenAsksForAnother) {
   DriverRun run;
   run.run("", "\rn\r");
-  EXPECT_EQ(run.row(4), kNamePrompt);
-  EXPECT_EQ(run.row(5), kMissing);
+  EXPECT_EQ(run.row(4), shown(kNamePrompt));
+  EXPECT_EQ(run.row(5), shown(kMissing));
   EXPECT_TRUE(run.painted(5, 1, static_cast<int>(kMissing.size()), kRed));
   EXPECT_EQ(run.attribute(5, static_cast<int>(kMissing.size()) + 1), kGrey);
   EXPECT_EQ(run.row(6), kAnotherPrompt + "n");
@@ -188,7 +191,7 @@ TEST(ProgramDriver, OnlyOAndNAnswerTheQuestion) {
     DriverRun run;
     run.run("", "nothing.txt\r" + std::string(c.typed));
     int prompts = 0;
-    for (int r = 1; r <= kScreenRows; ++r) prompts += run.row(r).rfind(kAnotherPrompt, 0) == 0 ? 1 : 0;
+    for (int r = 1; r <= kScreenRows; ++r) prompts += run.row(r).rfind(shown(kAnotherPrompt), 0) == 0 ? 1 : 0;
     EXPECT_EQ(prompts, c.prompts);
     EXPECT_EQ(run.rowStartingWith(kNamePrompt, 5) != 0, c.askedName);
     EXPECT_TRUE(run.display().finished);
@@ -198,8 +201,8 @@ TEST(ProgramDriver, OnlyOAndNAnswerTheQuestion) {
 TEST(ProgramDriver, TheEndOfTheKeysEndsTheProgramAsItsLastStepDoes) {
   DriverRun run;
   run.run("", "missing.txt\r");
-  EXPECT_EQ(run.row(5), kMissing);
-  EXPECT_EQ(run.row(6), kAnotherPrompt);
+  EXPECT_EQ(run.row(5), shown(kMissing));
+  EXPECT_EQ(run.row(6), shown(kAnotherPrompt));
   EXPECT_TRUE(run.display().finished);
   EXPECT_EQ(run.display().finalRow, 7);
   EXPECT_EQ(run.keyboard().readsAfterEnd(), 1);
@@ -210,8 +213,8 @@ TEST(ProgramDriver, AFileWithoutSetsShowsTheTwoRedLines) {
   writeFile(run.file("notes.txt"), "hello\r\nworld\r\n");
   run.run("notes.txt");
   EXPECT_EQ(run.row(4), kStatus + " 0");
-  EXPECT_EQ(run.row(5), kNoSets1);
-  EXPECT_EQ(run.row(6), kNoSets2);
+  EXPECT_EQ(run.row(5), shown(kNoSets1));
+  EXPECT_EQ(run.row(6), shown(kNoSets2));
   EXPECT_TRUE(run.painted(5, 1, static_cast<int>(kNoSets1.size()), kRed));
   EXPECT_TRUE(run.painted(6, 1, static_cast<int>(kNoSets2.size()), kRed));
   EXPECT_EQ(run.attribute(6, static_cast<int>(kNoSets2.size()) + 1), kGrey);
@@ -237,7 +240,7 @@ TEST(ProgramDriver, FaultySetsShowRedMessagesAndTheCountStaysInPlace) {
   EXPECT_TRUE(run.painted(7, 1, 37, kRed));
   EXPECT_EQ(run.row(8), "");
   EXPECT_EQ(run.row(9), "");
-  EXPECT_EQ(run.row(10), kSuccess);
+  EXPECT_EQ(run.row(10), shown(kSuccess));
   const std::string output = readFile(run.file("AMSAT.ITK"));
   EXPECT_NE(output.find("Satellite: MARKED         (erreur checksum 2-L)\r\n"), std::string::npos);
   EXPECT_EQ(output.find("LONG LINE"), std::string::npos);
@@ -285,8 +288,9 @@ TEST(ProgramDriver, AReadOnlyInputIsNeverConverted) {
       std::string text = console.state().rowText(r);
       return text.erase(text.find_last_not_of(' ') + 1);
     };
-    if (trimmed(4) != kNotWritable) return "row 4 is \"" + trimmed(4) + "\"";
-    if (console.state().cell(4, 1).attribute != kRed) return "row 4 is not red";
+    // The bar follows the title's row at once: no new line comes before it.
+    if (trimmed(3) != shown(kNotWritable)) return "row 3 is \"" + trimmed(3) + "\"";
+    if (console.state().cell(3, 1).attribute != kRed) return "row 3 is not red";
     if (readFile(folder.file("AMSAT.ITK")) != "") return "AMSAT.ITK is not empty";
     if (readFile(folder.file("ro.txt")) != elementFile(1)) return "the input changed";
     return {};
