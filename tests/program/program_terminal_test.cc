@@ -1,1 +1,174 @@
+// The built program in a real terminal: an 80 x 25 tmux pane, keys typed
+// with send-keys, the screen read back with its colours and cursor.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/element_fixtures.h"
+#include "support/test_support.h"
+#include "support/tmux_pane.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::elementFile;
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::kPaneBlack;
+using ::tleconv::testing::kPaneBlue;
+using ::tleconv::testing::kPaneRed;
+using ::tleconv::testing::kPaneWhite;
+using ::tleconv::testing::PaneScreen;
+using ::tleconv::testing::readFile;
+using ::tleconv::testing::shellQuote;
+using ::tleconv::testing::TemporaryFolder;
+using ::tleconv::testing::TmuxPane;
+using ::tleconv::testing::writeFile;
+
+const std::string kProgram = TLECONV_PROGRAM;
+const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
+
+const std::string kTitle = "Conversion \u00e9l\u00e9ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
+const std::string kStatus = " Traitement en cours...  Nombre de satellites:";
+const std::string kSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
+const std::string kNamePrompt = " Nom du fichier \u00e0 convertir   ?";
+const std::string kAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
+
+// The program started in the folder, in a pane of its own.
+std::string inFolder(const TemporaryFolder& folder, const std::string& arguments = {}) {
+  return "cd " + shellQuote(folder.path()) + " && " + shellQuote(kProgram) + (arguments.empty() ? "" : " " + arguments);
+}
+
+// Whether the cells of the row from..to all have the background, light grey
+// letters included.
+bool bar(const PaneScreen& screen, int row, int from, int to, int background) {
+  for (int c = from; c <= to; ++c) {
+    const auto& cell = screen.at(row, c);
+    if (cell.background != background || cell.foreground != kPaneWhite) return false;
+  }
+  return true;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+class ProgramTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed (make test installs it)";
+  }
+  TemporaryFolder folder_;
+};
+
+TEST_F(ProgramTerminal, ACommandLineRunShowsTheBarsTheCountAndEndsBelowIt) {
+  writeFile(folder_.file("sample.tle"), readFile(kSample));
+  TmuxPane pane(inFolder(folder_, "sample.tle"));
+  const PaneScreen screen = pane.waitForExit();
+  ASSERT_TRUE(screen.exited);
+  EXPECT_EQ(screen.exitStatus, 0);
+
+  EXPECT_EQ(screen.rowText(1), "");
+  EXPECT_EQ(screen.rowText(2), kTitle);
+  EXPECT_TRUE(bar(screen, 2, 1, 72, kPaneBlue)) << screen.text();
+  EXPECT_TRUE(bar(screen, 2, 73, 80, kPaneBlack));
+  EXPECT_EQ(screen.rowText(4), kStatus + "  35");
+  EXPECT_EQ(screen.rowText(5), kSuccess);
+  EXPECT_TRUE(bar(screen, 5, 1, 36, kPaneBlue));
+  EXPECT_TRUE(bar(screen, 5, 37, 80, kPaneBlack));
+  // Every other cell is light grey on an explicit black, whatever the theme.
+  for (int row : {1, 3, 6, 10, 25}) EXPECT_TRUE(bar(screen, row, 1, 80, kPaneBlack)) << row;
+  // The visible cursor stays after the last new line, where the shell goes on.
+  EXPECT_EQ(screen.cursorRow, 7);
+  EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_EQ(countOf(readFile(folder_.file("AMSAT.ITK")), "Satellite: "), 35);
+}
+
+TEST_F(ProgramTerminal, APromptedRunOfTwoFiles) {
+  writeFile(folder_.file("A.TXT"), readFile(kSample));
+  writeFile(folder_.file("second.txt"), elementFile(2, "SECOND"));
+  TmuxPane pane(inFolder(folder_));
+  PaneScreen screen = pane.waitForText("convertir   ? ");
+  EXPECT_EQ(screen.rowText(4), kNamePrompt);
+  EXPECT_EQ(screen.cursorRow, 4);
+  EXPECT_EQ(screen.cursorColumn, 33);
+
+  // A mistyped name: Backspace erases one byte, Esc the whole line.
+  pane.sendText("xx");
+  pane.sendKey("BSpace");
+  pane.sendText("yy");
+  screen = pane.waitForText("? xyy");
+  pane.sendKey("Escape");
+  screen = pane.waitFor([](const PaneScreen& s) { return s.rowText(4) == kNamePrompt; });
+  EXPECT_EQ(screen.cursorColumn, 33);
+  pane.sendText("a.txt");
+  pane.sendKey("Enter");
+  screen = pane.waitForText("(o/n) ? ");
+  EXPECT_EQ(screen.rowText(6), kStatus + "  35");
+  EXPECT_EQ(screen.rowText(7), kSuccess);
+  EXPECT_TRUE(bar(screen, 7, 1, 36, kPaneBlue));
+  EXPECT_EQ(screen.rowText(8), kAnotherPrompt);
+
+  pane.sendText("o");
+  pane.sendKey("Enter");
+  pane.waitFor([](const PaneScreen& s) { return s.rowText(10) == kNamePrompt; });
+  pane.sendText("second.txt");
+  pane.sendKey("Enter");
+  pane.waitFor([](const PaneScreen& s) { return s.rowText(14) == kAnotherPrompt; });
+  pane.sendText("n");
+  pane.sendKey("Enter");
+  screen = pane.waitForExit();
+  EXPECT_EQ(screen.exitStatus, 0);
+  EXPECT_EQ(screen.rowText(12), kStatus + "  2");
+  EXPECT_EQ(screen.rowText(13), kSuccess);
+  EXPECT_EQ(screen.rowText(14), kAnotherPrompt + " n");
+  EXPECT_EQ(screen.cursorRow, 16);
+  EXPECT_EQ(screen.cursorColumn, 1);
+  const std::string output = readFile(folder_.file("AMSAT.ITK"));
+  EXPECT_EQ(countOf(output, "Satellite: "), 37);
+  EXPECT_LT(output.find("Satellite: AO-27\r\n"), output.find("Satellite: SECOND\r\n"));
+}
+
+TEST_F(ProgramTerminal, ARejectedAndAMarkedSetShowRedMessages) {
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  writeFile(folder_.file("faulty.txt"), elementFile(1, "TOO LONG", kIssLine1 + " ", kIssLine2) +
+                                            elementFile(1, "MARKED", kIssLine1, badLine2) + elementFile(1));
+  TmuxPane pane(inFolder(folder_, "faulty.txt"));
+  const PaneScreen screen = pane.waitForExit();
+  // The rejected set's message starts on the status line in column 51; its
+  // closing text goes to the next row; an empty line follows each message.
+  EXPECT_EQ(screen.rowText(4), kStatus + "  2 Erreur de checksum TOO LONG");
+  EXPECT_TRUE(bar(screen, 4, 51, 77, kPaneRed)) << screen.text();
+  EXPECT_TRUE(bar(screen, 4, 78, 80, kPaneBlack));
+  EXPECT_EQ(screen.rowText(5), " - suivant");
+  EXPECT_TRUE(bar(screen, 5, 1, 10, kPaneRed));
+  EXPECT_EQ(screen.rowText(6), "");
+  EXPECT_EQ(screen.rowText(7), "erreur de checksum en MARKED - marqu\u00e9");
+  EXPECT_TRUE(bar(screen, 7, 1, 37, kPaneRed));
+  EXPECT_TRUE(bar(screen, 7, 38, 80, kPaneBlack));
+  EXPECT_EQ(screen.rowText(10), kSuccess);
+  const std::string output = readFile(folder_.file("AMSAT.ITK"));
+  EXPECT_EQ(countOf(output, "Satellite: "), 2);
+  EXPECT_NE(output.find("Satellite: MARKED         (erreur checksum 2-L)\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
+  TmuxPane pane("cd " + shellQuote(folder_.path()) + " && " + shellQuote(kProgram) +
+                "; stty -a > stty.txt");
+  pane.waitForText("convertir   ? ");
+  pane.sendKey("C-c");
+  const PaneScreen screen = pane.waitForExit();
+  // The shell went on after the program (ended by the signal) and found the
+  // terminal in its usual modes.
+  const std::string modes = readFile(folder_.file("stty.txt"));
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" icrnl"), std::string::npos) << modes;
+  EXPECT_TRUE(screen.cursorVisible);
+}
+
+}  // namespace
+}  // namespace tleconv
