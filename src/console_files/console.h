@@ -100,7 +100,11 @@ class Console {
 
   // The keyboard line editor: fills the input line until Enter.
   void editLine();
-  // The next field of the input line.
+  // The next field of the input line: blanks skipped, then up to a comma (not
+  // included; trailing blanks kept) or the end; a comma after it is stepped
+  // over. A field that starts with a double quote runs to the next one (or
+  // the end), commas included, and is given without the quotes; blanks and
+  // one comma after the closing quote are stepped over.
   Text takeField();
 
   // The bytes at the cursor by the byte rules, with no whole-item wrap (the

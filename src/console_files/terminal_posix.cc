@@ -221,7 +221,7 @@ PosixTerminal::Parts::Parts()
   lastShown = ConsoleState(width);
   script.reserve(outputIsTerminal ? 0 : kScriptBlock);
 
-  if (!outputIsTerminal && !rawKeys) return;  // a script: nothing of the terminal is changed
+  if (!outputIsTerminal) return;  // a script: nothing of the terminal is changed
 
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {

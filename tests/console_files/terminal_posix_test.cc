@@ -244,6 +244,35 @@ TEST_F(RealTerminal, CtrlCEndsAtOnceWithTheTerminalGivenBack) {
   EXPECT_EQ(screen.at(5, 1).background, testing::kPaneDefault);
 }
 
+TEST_F(RealTerminal, CtrlZGivesTheTerminalBackUntilContinued) {
+  TemporaryFolder folder;
+  // A shell with job control runs the program as a job, so it can stop and
+  // go on; while it is stopped the shell saves the settings, clears the
+  // screen and reads a line (in the terminal's own line mode) before fg.
+  // dash stops a job of its own only when the job has a line of its own.
+  TmuxPane pane("set -m\ncd " + shellQuote(folder.path()) + "\nstty -g >before\n" + shellQuote(kDemo) +
+                " screen\nstty -g >stopped\nprintf '\\033[H\\033[2Jstopped '\nread line\nfg\n"
+                "stty -g >after\necho DONE\nexec sleep 60");
+  pane.waitFor([](const PaneScreen& s) { return showsPrompt(s, 4); });
+  pane.sendKey("C-z");
+  pane.waitForText("stopped");
+  EXPECT_EQ(readFile(folder.file("stopped")), readFile(folder.file("before")));
+  pane.sendText("go");
+  pane.sendKey("Enter");
+  // Continued: the whole screen painted again, and keys one by one again
+  // (Enter must arrive as CR at once).
+  const PaneScreen screen = pane.waitFor([](const PaneScreen& s) { return showsPrompt(s, 4); });
+  EXPECT_EQ(screen.rowText(1), " Barre bleue");
+  EXPECT_EQ(screen.at(2, 80).background, kPaneRed);
+  pane.sendText("abc");
+  pane.sendKey("Enter");
+  pane.waitForText("[abc]");
+  pane.sendText("fin");
+  pane.sendKey("Enter");
+  pane.waitForText("DONE");
+  EXPECT_EQ(readFile(folder.file("after")), readFile(folder.file("before")));
+}
+
 TEST_F(RealTerminal, ANarrowTerminalGetsTheFortyColumnScreen) {
   TmuxPane pane(shellQuote(kDemo) + " screen", TmuxPane::Options{60, 20});
   PaneScreen screen = pane.waitFor([](const PaneScreen& s) { return showsPrompt(s, 4); });

@@ -263,10 +263,11 @@ TmuxPane::TmuxPane(const std::string& command, Options options) : socket_(folder
             "set -g history-limit 2000\n");
   // The pane's own process runs the command and records its status: tmux
   // 3.3 at times never reaps a pane's process, so its pane_dead_status
-  // cannot be relied on. The no-op traps keep the recorder alive through the
-  // command's Ctrl+C (the command itself gets the default actions).
+  // cannot be relied on. A no-op trap keeps the recorder alive through the
+  // command's Ctrl+C (the command itself gets the default action); a hang-up
+  // (kill-server) still ends it and the command.
   writeFile(folder_.file("command.sh"), command + "\n");
-  const std::string recorder = "trap : INT TERM HUP; /bin/sh " + shellQuote(folder_.file("command.sh")) +
+  const std::string recorder = "trap : INT; /bin/sh " + shellQuote(folder_.file("command.sh")) +
                                "; echo $? >" + shellQuote(folder_.file("status.part")) + " && mv " +
                                shellQuote(folder_.file("status.part")) + " " + shellQuote(folder_.file("status"));
   tmux({"new-session", "-d", "-s", target_, "-x", std::to_string(options.columns), "-y",
@@ -298,6 +299,12 @@ void TmuxPane::sendKey(const std::string& name) { tmux({"send-keys", "-t", targe
 
 void TmuxPane::resize(int columns, int rows) {
   tmux({"resize-window", "-t", target_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::string TmuxPane::query(const std::string& format) {
+  std::string value = tmux({"display-message", "-p", "-t", target_, format});
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
 }
 
 PaneScreen TmuxPane::capture() {

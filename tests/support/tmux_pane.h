@@ -16,7 +16,9 @@
 // no status line (the pane is the whole window), TERM=xterm-256color inside,
 // and remain-on-exit with an empty message so the final screen can still be
 // read after the command has ended. The command is a /bin/sh script; the
-// pane's own process runs it and records its exit status.
+// pane's own process runs it and records its exit status (and outlives a
+// Ctrl+C that ends the command). The destructor ends the server, which hangs
+// up the pane and so ends whatever still runs there.
 //
 // Waiting: waitFor polls the pane (every 20 ms) until a condition holds,
 // settle until the screen (cells, colours, cursor, exit state) has not
@@ -103,6 +105,10 @@ class TmuxPane {
   void sendKey(const std::string& name);
   // Makes the pane (its window) this size; the command gets SIGWINCH.
   void resize(int columns, int rows);
+
+  // A tmux format expanded for the pane, e.g. "#{pane_tty}" (the terminal
+  // device the command has) or "#{pane_pid}"; the trailing new line cut.
+  std::string query(const std::string& format);
 
   // The screen now.
   PaneScreen capture();
