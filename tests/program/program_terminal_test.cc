@@ -2,6 +2,8 @@
 // with send-keys, the screen read back with its colours and cursor.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "support/element_fixtures.h"
@@ -72,8 +74,8 @@ TEST_F(ProgramTerminal, ACommandLineRunShowsTheBarsTheCountAndEndsBelowIt) {
 
   EXPECT_EQ(screen.rowText(1), "");
   EXPECT_EQ(screen.rowText(2), kTitle);
-  EXPECT_TRUE(bar(screen, 2, 1, 72, kPaneBlue)) << screen.text();
-  EXPECT_TRUE(bar(screen, 2, 73, 80, kPaneBlack));
+  EXPECT_TRUE(bar(screen, 2, 1, 71, kPaneBlue)) << screen.text();
+  EXPECT_TRUE(bar(screen, 2, 72, 80, kPaneBlack));
   EXPECT_EQ(screen.rowText(4), kStatus + "  35");
   EXPECT_EQ(screen.rowText(5), kSuccess);
   EXPECT_TRUE(bar(screen, 5, 1, 36, kPaneBlue));
@@ -90,7 +92,7 @@ TEST_F(ProgramTerminal, APromptedRunOfTwoFiles) {
   writeFile(folder_.file("A.TXT"), readFile(kSample));
   writeFile(folder_.file("second.txt"), elementFile(2, "SECOND"));
   TmuxPane pane(inFolder(folder_));
-  PaneScreen screen = pane.waitForText("convertir   ? ");
+  PaneScreen screen = pane.waitForText("convertir   ?");
   EXPECT_EQ(screen.rowText(4), kNamePrompt);
   EXPECT_EQ(screen.cursorRow, 4);
   EXPECT_EQ(screen.cursorColumn, 33);
@@ -105,7 +107,7 @@ TEST_F(ProgramTerminal, APromptedRunOfTwoFiles) {
   EXPECT_EQ(screen.cursorColumn, 33);
   pane.sendText("a.txt");
   pane.sendKey("Enter");
-  screen = pane.waitForText("(o/n) ? ");
+  screen = pane.waitForText("(o/n) ?");
   EXPECT_EQ(screen.rowText(6), kStatus + "  35");
   EXPECT_EQ(screen.rowText(7), kSuccess);
   EXPECT_TRUE(bar(screen, 7, 1, 36, kPaneBlue));
@@ -156,18 +158,34 @@ TEST_F(ProgramTerminal, ARejectedAndAMarkedSetShowRedMessages) {
 }
 
 TEST_F(ProgramTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
-  TmuxPane pane("cd " + shellQuote(folder_.path()) + " && " + shellQuote(kProgram) +
-                "; stty -a > stty.txt");
-  pane.waitForText("convertir   ? ");
+  writeFile(folder_.file("AMSAT.ITK"), "old");
+  // The shell keeps a handler of its own for SIGINT (so it goes on after the
+  // program), while the program gets the default one.
+  TmuxPane pane("trap : INT; cd " + shellQuote(folder_.path()) + " && " + shellQuote(kProgram) +
+                "; echo status $?; stty -a > stty.txt; echo after; sleep 30");
+  pane.waitForText("convertir   ?");
+  pane.sendText("abc");
   pane.sendKey("C-c");
-  const PaneScreen screen = pane.waitForExit();
-  // The shell went on after the program (ended by the signal) and found the
-  // terminal in its usual modes.
+  const PaneScreen screen = pane.waitForText("after");
+  // Ended by the signal, as the break key does; the shell found the terminal
+  // in its usual modes, with the cursor shown and the colours reset.
+  EXPECT_TRUE(screen.contains("status 130")) << screen.text();
   const std::string modes = readFile(folder_.file("stty.txt"));
-  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-  EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
-  EXPECT_NE(modes.find(" icrnl"), std::string::npos) << modes;
+  std::set<std::string> settings;
+  std::istringstream words(modes);
+  for (std::string word; words >> word;) settings.insert(word);
+  for (const char* mode : {"icanon", "echo", "icrnl", "isig"}) EXPECT_EQ(settings.count(mode), 1u) << mode;
   EXPECT_TRUE(screen.cursorVisible);
+  const int after = [&] {
+    for (int r = 1; r <= screen.rows; ++r) {
+      if (screen.rowText(r) == "after") return r;
+    }
+    return 0;
+  }();
+  ASSERT_GT(after, 0);
+  EXPECT_EQ(screen.at(after, 1).background, ::tleconv::testing::kPaneDefault);
+  // AMSAT.ITK had been emptied before the prompt.
+  EXPECT_EQ(readFile(folder_.file("AMSAT.ITK")), "");
 }
 
 }  // namespace
