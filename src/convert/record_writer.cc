@@ -30,7 +30,9 @@ void appendLine(Text& out, std::string_view label, int blanks, std::string_view 
 
 void addToChecksum(std::int16_t& checksum, std::string_view text) {
   // parseNumber of one character is the value of a digit and 0 for every
-  // other character, so the digits are summed directly.
+  // other character, so the digits are summed directly. The sum is a 16-bit
+  // integer: going beyond it is an overflow (error 6), which no text of an
+  // element set can cause (a 255-byte name adds 2,295 at the most).
   int sum = checksum;
   for (const char c : text) {
     if (c == '-') {
@@ -41,8 +43,8 @@ void addToChecksum(std::int16_t& checksum, std::string_view text) {
       sum += c - '0';
     }
   }
-  checksum = storeInteger(sum);
-  checkFloat();
+  if (sum > INT16_MAX || sum < INT16_MIN) raiseError(kOverflow);
+  checksum = static_cast<std::int16_t>(sum);
 }
 
 Text decayRateText(float decay) {

@@ -54,36 +54,6 @@ struct DigitString {
   char digits[20];
 };
 
-// 10^0 to 10^19 as whole numbers, to count digits.
-constexpr std::uint64_t kWholePowersOfTen[20] = {
-    1ULL,
-    10ULL,
-    100ULL,
-    1000ULL,
-    10000ULL,
-    100000ULL,
-    1000000ULL,
-    10000000ULL,
-    100000000ULL,
-    1000000000ULL,
-    10000000000ULL,
-    100000000000ULL,
-    1000000000000ULL,
-    10000000000000ULL,
-    100000000000000ULL,
-    1000000000000000ULL,
-    10000000000000000ULL,
-    100000000000000000ULL,
-    1000000000000000000ULL,
-    10000000000000000000ULL};
-
-// The number of decimal digits of a whole number below 2^64.
-int decimalLength(std::uint64_t whole) {
-  int length = 1;
-  while (length < 20 && whole >= kWholePowersOfTen[length]) ++length;
-  return length;
-}
-
 // "00" to "99": two digits per division halve the chain of dependent
 // divisions that 16 digits would otherwise be.
 constexpr char kDigitPairs[] =
@@ -92,7 +62,7 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the `width` digits of part (below 10^width, leading zeros
-// included) so that they end just before `end`.
+// included, width at most 9) so that they end just before `end`.
 void putFixedDigits(char* end, std::uint32_t part, int width) {
   for (; width >= 2; width -= 2) {
     end -= 2;
@@ -102,17 +72,35 @@ void putFixedDigits(char* end, std::uint32_t part, int width) {
   if (width == 1) *--end = static_cast<char>('0' + part);
 }
 
+}  // namespace
+
+int decimalLength(std::uint64_t whole) {
+  // 1233 / 4096 is just above log10(2): t is the length of the smallest
+  // number with as many bits, less one when `whole` is below 10^t.
+  const int bits = 64 - std::countl_zero(whole | 1);
+  const int t = (bits * 1233) >> 12;
+  const int length = t + (whole >= kWholePowersOfTen[t] ? 1 : 0);
+  return length > 0 ? length : 1;
+}
+
+void putDecimalDigits(char* end, std::uint64_t whole, int width) {
+  // In pieces of eight digits, the last ones first.
+  while (width > 8) {
+    putFixedDigits(end, static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]), 8);
+    whole /= kWholePowersOfTen[8];
+    end -= 8;
+    width -= 8;
+  }
+  putFixedDigits(end, static_cast<std::uint32_t>(whole), width);
+}
+
+namespace {
+
 // Writes the decimal digits of a whole number below 10^17, most significant
 // first, and returns how many there are.
 int writeDecimal(std::uint64_t whole, char* out) {
   const int length = decimalLength(whole);
-  if (length <= 8) {
-    putFixedDigits(out + length, static_cast<std::uint32_t>(whole), length);
-  } else {
-    // Two independent halves: the last eight digits and the one to nine before.
-    putFixedDigits(out + length, static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]), 8);
-    putFixedDigits(out + length - 8, static_cast<std::uint32_t>(whole / kWholePowersOfTen[8]), length - 8);
-  }
+  putDecimalDigits(out + length, whole, length);
   return length;
 }
 
@@ -149,14 +137,14 @@ int binaryExponent(Extended a) { return std::ilogb(a); }
 long long nearestWhole(Extended x) { return std::llrint(x); }
 #endif
 
-// Digit generation: the value to at most 17 digits and a decimal exponent.
-void generateDigits(Extended value, DigitString& result) {
+}  // namespace
+
+// Digit generation: the value to a whole number of at most 17 digits and a
+// decimal exponent.
+GeneralNumber generalNumber(Extended value) {
+  GeneralNumber result;
   // Step 1: zero of either sign is the digit 0, not negative.
-  if (value == 0) {
-    result.digits[0] = '0';
-    result.count = 1;
-    return;
-  }
+  if (value == 0) return result;
   // Step 2: only finite values have digits.
   if (!std::isfinite(value)) raiseError(kOverflow);
 
@@ -175,8 +163,8 @@ void generateDigits(Extended value, DigitString& result) {
   if (k >= 0 && k <= kScaleDigits) {
     const long long whole = nearestWhole(a);
     if (static_cast<Extended>(whole) == a) {
-      result.count = writeDecimal(static_cast<std::uint64_t>(whole), result.digits);
-      return;
+      result.digits = static_cast<std::uint64_t>(whole);
+      return result;
     }
   }
 
@@ -209,7 +197,17 @@ void generateDigits(Extended value, DigitString& result) {
 
   // Step 8: the nearest whole number, ties to even (the floating unit's
   // rounding); 16 digits, or 17 when the rounding reaches 10^16.
-  result.count = writeDecimal(static_cast<std::uint64_t>(nearestWhole(y)), result.digits);
+  result.digits = static_cast<std::uint64_t>(nearestWhole(y));
+  return result;
+}
+
+namespace {
+
+void generateDigits(Extended value, DigitString& result) {
+  const GeneralNumber number = generalNumber(value);
+  result.negative = number.negative;
+  result.exponent = number.exponent;
+  result.count = writeDecimal(number.digits, result.digits);
 }
 
 // The layout writes through a cursor it passes along and gets back, so the

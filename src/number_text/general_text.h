@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ struct GeneralDigits {
 // Digit generation. Raises error 6 for a value that is not finite.
 GeneralDigits generalDigits(Extended value);
 
+// The same digits as one whole number, for the paths that compute with them
+// (the pictures): the magnitude is digits x 10^exponent, digits below 10^17.
+struct GeneralNumber {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int exponent = 0;
+};
+GeneralNumber generalNumber(Extended value);
+
 // The general text: 2 to 23 characters, the sign position first, never a
 // blank last (24 for an extended value beyond the double range, whose
 // exponent takes four digits). Raises error 6 for a value that is not finite.
@@ -38,6 +48,34 @@ Text paddedGeneral(Extended value);
 // Appends the general text (without the blank) to `out`; the same text as
 // formatGeneral, for callers that build a longer text.
 void appendGeneral(Text& out, Extended value);
+
+// Whole numbers as decimal digits, for the general text and the pictures.
+inline constexpr std::uint64_t kWholePowersOfTen[20] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL};
+// The number of decimal digits of a whole number (1 for 0).
+int decimalLength(std::uint64_t whole);
+// Writes the last `width` decimal digits of `whole`, leading zeros included,
+// so that they end just before `end`.
+void putDecimalDigits(char* end, std::uint64_t whole, int width);
 
 // The general text in a buffer of its own, for the paths that run several
 // times per element set and must not allocate (the pictures, the record).

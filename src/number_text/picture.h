@@ -20,7 +20,7 @@ struct PictureField {
 };
 
 // A numeric picture is one field: "#" digit positions, optionally a "." and
-// more of them, at most 24 in all, nothing around it. A picture of another
+// more of them, at most 18 in all, nothing around it. A picture of another
 // shape raises error 5.
 PictureField pictureField(std::string_view picture);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include <cfloat>
 #include <charconv>
 #include <limits>
@@ -9,6 +13,7 @@
 
 #include "console_files/errors.h"
 #include "number_text/general_text.h"
+#include "number_text/picture_reference.h"
 #include "support/test_support.h"
 
 namespace tleconv {
@@ -159,20 +164,58 @@ TEST(FormatPicture, OtherSingleFieldsWorkTheSameWay) {
       {"#.##", 3.14159, "3.14"},
       {"#.##", 0.995, "1.00"},
       {"###.#", -0.04, "_-0.0"},
-      {"########################", 1E20, "___100000000000000000000"},
+      {"##################", 1E17, "100000000000000000"},
+      {"#################.#", 1E16, "10000000000000000.0"},
   };
   expectPictures(std::begin(kCases), std::end(kCases));
 }
 
 TEST(FormatPicture, PicturesOfAnotherShapeAreRefused) {
   // Text around the field, several fields, a point without digit positions on
-  // either side, other picture characters, more than 24 digit positions.
+  // either side, other picture characters, more than 18 digit positions.
   const char* const kPictures[] = {"",       ".",      "#.",     ".#",     "##.#.#", "#,###",
-                                   "$###.##", "## ##", "&",      "###-",   "#########################"};
+                                   "$###.##", "## ##", "&",      "###-",   "###################", "#########.##########"};
   for (const char* picture : kPictures) {
     SCOPED_TRACE(picture);
     EXPECT_RAISES(kIllegalFunctionCall, formatPicture(picture, 1));
     EXPECT_RAISES(kIllegalFunctionCall, pictureField(picture));
+  }
+}
+
+// The library computes a picture with whole numbers; the rules read on the
+// general text (decompose, move the point, round the decimal digits, assemble)
+// must give the same bytes for every value: the element fields' kinds, both
+// signs, near-half decimals, tiny and huge magnitudes, and the float and
+// double stores of each.
+TEST(FormatPicture, AgreesWithThePictureRulesAppliedToTheText) {
+  const char* const kPictures[] = {"######.########", "#####.####", "####.#######", "#####.########",
+                                   "#####", "#.##", "###.#", "##################", "#########.#########"};
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<Extended> values = {0, -0.0L, 1, -1, 0.5L, 0.05L, 0.00005L, 0.00015, 99999.99995L, 359.99995,
+                                  1e-36L, 1e-37L, 1.5e-36L, 9.9e-37L, 1e16L, 1e17L, 1e18L, 1e300L, -1e-300L};
+  for (int i = 0; i < 40000; ++i) {
+    const double magnitude = std::pow(10.0, -40 + 60 * unit(random));
+    const double value = (random() & 1 ? -1 : 1) * magnitude * unit(random);
+    values.push_back(value);
+    values.push_back(static_cast<float>(value));
+    // Decimal fields of 4 and 8 places, exactly at and next to one half.
+    const double field = std::round(unit(random) * 1e9) / 1e4;
+    values.push_back(field + 0.00005);
+    values.push_back(std::nextafter(field + 0.00005, 0.0));
+    values.push_back(std::round(unit(random) * 1e12) / 1e8);
+  }
+  int checked = 0;
+  for (const Extended value : values) {
+    for (const char* picture : kPictures) {
+      const Text expected = ::tleconv::testing::referencePicture(picture, value);
+      const Text actual = formatPicture(picture, value);
+      if (actual != expected) {
+        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
+                      << expected << "\"";
+        if (++checked > 20) return;
+      }
+    }
   }
 }
 

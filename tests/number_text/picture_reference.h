@@ -1,0 +1,15 @@
+// The tests' oracle for formatPicture: the picture rules applied to the text
+// of the padded general text, step by step.
+#pragma once
+
+#include <string_view>
+
+#include "number_text/extended.h"
+#include "number_text/text.h"
+
+namespace tleconv::testing {
+
+// The same result formatPicture must give, for the pictures it accepts.
+Text referencePicture(std::string_view picture, Extended value);
+
+}  // namespace tleconv::testing
