@@ -1,5 +1,7 @@
 #include "convert/element_set.h"
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -125,14 +127,14 @@ char lineCheckDigit(std::string_view line) {
   // parseNumber of a single byte is its digit value for "0" to "9" and zero
   // for every other byte, so the sum needs no parsing. The sum is at most
   // 68 x 9 = 612, a whole number whose general text ends in its units digit.
+  static constexpr std::array<std::uint8_t, 256> kValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values['-'] = 1;
+    for (int digit = 1; digit <= 9; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
+    return values;
+  }();
   int sum = 0;
-  for (const char c : line.substr(0, kLineLength - 1)) {
-    if (c >= '0' && c <= '9') {
-      sum += c - '0';
-    } else if (c == '-') {
-      sum += 1;
-    }
-  }
+  for (const char c : line.substr(0, kLineLength - 1)) sum += kValues[static_cast<unsigned char>(c)];
   return static_cast<char>('0' + sum % 10);
 }
 

@@ -20,15 +20,14 @@ constexpr std::size_t kMaxPictureText = 255;
 
 // Step 7: "%" and the general text without its leading blank, then the blank
 // that pads it; nothing is cut, nothing rounded.
-Text overflowText(Extended value) {
+char* putOverflowText(char* out, Extended value) {
   const GeneralText general = generalText(value);
   const std::size_t from = general.length > 0 && general.bytes[0] == ' ' ? 1 : 0;
-  Text text;
-  text.reserve(general.length - from + 2);
-  text.push_back('%');
-  text.append(general.bytes + from, general.length - from);
-  text.push_back(' ');
-  return text;
+  *out++ = '%';
+  std::memcpy(out, general.bytes + from, general.length - from);
+  out += general.length - from;
+  *out++ = ' ';
+  return out;
 }
 
 }  // namespace
@@ -60,8 +59,7 @@ PictureField pictureField(std::string_view picture) {
   return field;
 }
 
-Text formatPicture(std::string_view picture, Extended value) {
-  const PictureField field = pictureField(picture);
+char* putPicture(char* out, const PictureField& field, Extended value) {
   const int decimals = field.fractionPositions;
 
   // Step 1: the digits of the general text, already rounded to 16
@@ -96,7 +94,7 @@ Text formatPicture(std::string_view picture, Extended value) {
   } else if (digits != 0) {
     // Missing decimals are zeros. Integer digits that the picture cannot
     // hold overflow before they are scaled (step 5).
-    if (count + exponent > field.integerPositions) return overflowText(value);
+    if (count + exponent > field.integerPositions) return putOverflowText(out, value);
     kept = digits * kWholePowersOfTen[-dropped];
   }
 
@@ -104,17 +102,17 @@ Text formatPicture(std::string_view picture, Extended value) {
   const std::uint64_t whole = kept / kWholePowersOfTen[decimals];
   const std::uint64_t fraction = kept % kWholePowersOfTen[decimals];
   const int integerCount = whole != 0 ? decimalLength(whole) : 0;
-  if (integerCount > field.integerPositions) return overflowText(value);
+  if (integerCount > field.integerPositions) return putOverflowText(out, value);
 
   // Step 6: assembly from the right end: the decimals behind the point, the
   // integer digits or a single "0", the "-" directly in front (also of a
   // value whose kept digits are all zero), blanks up to the left end.
   const int integerShown = integerCount > 0 ? integerCount : 1;
   const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
-  if (needed > field.width) return overflowText(value);
+  if (needed > field.width) return putOverflowText(out, value);
 
-  Text text(static_cast<std::size_t>(field.width), ' ');
-  char* at = text.data() + field.width;
+  char* const end = out + field.width;
+  char* at = end;
   if (decimals > 0) {
     putDecimalDigits(at, fraction, decimals);
     at -= decimals;
@@ -123,7 +121,14 @@ Text formatPicture(std::string_view picture, Extended value) {
   putDecimalDigits(at, whole, integerShown);
   at -= integerShown;
   if (negative) *--at = '-';
-  return text;
+  std::memset(out, ' ', static_cast<std::size_t>(at - out));
+  return end;
+}
+
+Text formatPicture(std::string_view picture, Extended value) {
+  char bytes[kMaxPictureLength];
+  const char* end = putPicture(bytes, pictureField(picture), value);
+  return Text(bytes, static_cast<std::size_t>(end - bytes));
 }
 
 Text formatPictureText(std::string_view picture, std::string_view text) {

@@ -29,6 +29,14 @@ PictureField pictureField(std::string_view picture);
 // for a picture of another shape and error 6 for a value that is not finite.
 Text formatPicture(std::string_view picture, Extended value);
 
+// The longest text putPicture writes: a picture of 18 positions and a point,
+// or the overflow text ("%", a general text of up to 24 bytes, a blank).
+inline constexpr std::size_t kMaxPictureLength = 26;
+
+// formatPicture's bytes written at `out` (which has room for
+// kMaxPictureLength bytes), for a field from pictureField; returns the end.
+char* putPicture(char* out, const PictureField& field, Extended value);
+
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.
 Text formatPictureText(std::string_view picture, std::string_view text);
