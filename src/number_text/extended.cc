@@ -72,9 +72,5 @@ Extended computedPowerOfTen(int n) {
   return std::scalbn(square, static_cast<int>(whole));
 }
 
-Extended powerOfTen(int n) {
-  if (n >= 0 && n <= 18) return static_cast<Extended>(kPowersOfTen[n]);
-  return computedPowerOfTen(n);
-}
 
 }  // namespace tleconv

@@ -56,6 +56,9 @@ bool usesX87TwoToTheXMinusOne();
 Extended computedPowerOfTen(int n);
 
 // 10^n: the exact constant for 0 <= n <= 18, otherwise computedPowerOfTen(n).
-Extended powerOfTen(int n);
+inline Extended powerOfTen(int n) {
+  if (n >= 0 && n <= 18) return static_cast<Extended>(kPowersOfTen[n]);
+  return computedPowerOfTen(n);
+}
 
 }  // namespace tleconv

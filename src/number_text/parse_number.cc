@@ -10,7 +10,7 @@ constexpr int kMaxMantissaDigits = 18;  // always exact in a 64-bit significand
 constexpr int kMaxScale = 306;
 constexpr int kMaxExponentMagnitude = 324;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The value of c as a digit of the base, or -1 when it is none.
 int digitValue(char c, int base) {
@@ -69,22 +69,18 @@ Extended parseNumber(std::string_view text) {
   }
 
   // Step 3: the mantissa digits, before and after one point, as one integer.
+  // More than 18 digits give 0, so the integer may wrap meanwhile.
   std::uint64_t mantissa = 0;
   int digits = 0;
   int fractionDigits = 0;
-  bool seenPoint = false;
-  for (; at < end; ++at) {
-    const char c = text[at];
-    if (isDigit(c)) {
-      if (++digits <= kMaxMantissaDigits) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-      if (seenPoint) ++fractionDigits;
-    } else if (c == '.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      break;
+  for (; at < end && isDigit(text[at]); ++at, ++digits) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  }
+  if (at < end && text[at] == '.') {
+    for (++at; at < end && isDigit(text[at]); ++at, ++fractionDigits) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
     }
+    digits += fractionDigits;
   }
   if (digits == 0 || digits > kMaxMantissaDigits) return 0;
 
