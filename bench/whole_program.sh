@@ -2,6 +2,9 @@
 # Whole-program throughput on a large generated catalog, in one run:
 #   (a) the I/O floor: reading the input with cat and writing a file of the
 #       output's size with dd;
+#   (w) the floor of the write rule: the same bytes written with one write
+#       per record (dd with a record-sized block), since no record may be
+#       held back after the write that completes it;
 #   (b) tleconv FILE without a terminal (standard input and output not ttys);
 #   (c) tleconv FILE in an 80 x 25 tmux pane;
 # alternating, several rounds, medians reported; then the peak memory of
@@ -32,13 +35,21 @@ cp "$work/catalog.tle" "$work/in.tle"
 output_bytes=$(stat -c %s "$work/AMSAT.ITK")
 blocks=$(( (output_bytes + 65535) / 65536 ))
 
-floor_ns=(); plain_ns=(); pane_ns=()
+record_bytes=$(( output_bytes / sets ))
+
+floor_ns=(); write_ns=(); plain_ns=(); pane_ns=()
 for ((round = 1; round <= rounds; round++)); do
   # (a) the I/O floor
   start=$(now)
   cat "$work/catalog.tle" >/dev/null
   dd if=/dev/zero of="$work/floor.bin" bs=65536 count="$blocks" status=none
   floor_ns+=($(( $(now) - start )))
+
+  # (w) one write per record
+  start=$(now)
+  cat "$work/catalog.tle" >/dev/null
+  dd if=/dev/zero of="$work/floor.bin" bs="$record_bytes" count="$sets" status=none
+  write_ns+=($(( $(now) - start )))
 
   # (b) without a terminal
   cp "$work/catalog.tle" "$work/in.tle"
@@ -57,6 +68,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 a=$(printf '%s\n' "${floor_ns[@]}" | median)
+w=$(printf '%s\n' "${write_ns[@]}" | median)
 b=$(printf '%s\n' "${plain_ns[@]}" | median)
 c=$(printf '%s\n' "${pane_ns[@]}" | median)
 
@@ -67,10 +79,11 @@ report() {  # name nanoseconds
 echo
 echo "input: $sets sets, $input_bytes bytes; output: $output_bytes bytes; medians of $rounds rounds"
 report "(a) I/O floor (cat + dd)" "$a"
+report "(w) one write per record" "$w"
 report "(b) tleconv, no terminal" "$b"
 report "(c) tleconv, tmux 80 x 25" "$c"
-awk -v a="$a" -v b="$b" -v c="$c" \
-  'BEGIN { printf "  (b)/(a) = %.2f   (c)/(b) = %.2f\n", b / a, c / b }'
+awk -v a="$a" -v w="$w" -v b="$b" -v c="$c" \
+  'BEGIN { printf "  (b)/(a) = %.2f   (w)/(a) = %.2f   (b)/(w) = %.2f   (c)/(b) = %.2f\n", b / a, w / a, b / w, c / b }'
 
 echo
 echo "peak memory without a terminal (GNU time, maximum resident set):"
