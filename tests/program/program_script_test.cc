@@ -2,7 +2,13 @@
 // and standard output gets the screen as plain text lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/program_run.h"
 #include "support/test_support.h"
@@ -107,6 +113,65 @@ TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
   const auto outcome = runInFolder(kProgram, folder.path(), {"my", "elements.txt"}, "");
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35) << outcome.output;
+}
+
+// Files and names that must end with the right message or a normal end, the
+// exit status 0 and AMSAT.ITK holding exactly what came before any failure.
+TEST(ProgramScript, HostileFilesAndNames) {
+  const std::string kMissing = " Fichier absent du r\u00e9pertoire utilis\u00e9";
+  const std::string kNoSets = " Fichier ne contenant pas d'\u00e9l\u00e9ments";
+  const std::string kFailure = " Erreur";
+  struct Case {
+    const char* name;
+    std::function<void(const TemporaryFolder&)> prepare;
+    std::vector<std::string> arguments;
+    std::string keys;
+    std::string message;  // a line of the output
+    int records;          // records in AMSAT.ITK afterwards
+  };
+  const std::string longName(255, 'n');
+  const Case kCases[] = {
+      {"a file of only commas", [](const TemporaryFolder& f) { writeFile(f.file("commas"), std::string(1 << 20, ',')); },
+       {"commas"}, "", kNoSets, 0},
+      {"unclosed double quotes", [](const TemporaryFolder& f) { writeFile(f.file("quotes"), "\"ISS\r\n\"\"\"x\r\n\"abc"); },
+       {"quotes"}, "", kFailure, 0},
+      {"a set, then an unclosed quote",
+       [](const TemporaryFolder& f) { writeFile(f.file("late"), readFile(kSample) + "\"never closed\r\n"); },
+       {"late"}, "", kFailure, 35},
+      {"a folder's name", [](const TemporaryFolder& f) { mkdir(f.file("folder").c_str(), 0755); }, {"folder"}, "",
+       kMissing, 0},
+      {"a symbolic-link loop",
+       [](const TemporaryFolder& f) {
+         EXPECT_EQ(symlink("loop-b", f.file("loop-a").c_str()), 0);
+         EXPECT_EQ(symlink("loop-a", f.file("loop-b").c_str()), 0);
+       },
+       {"loop-a"}, "", kMissing, 0},
+      {"a typed name of 300 bytes opens its first 255",
+       [&](const TemporaryFolder& f) { writeFile(f.file(longName), readFile(kSample)); }, {},
+       std::string(300, 'n') + "\nn\n", " Traitement en cours...  Nombre de satellites:  35", 35},
+      {"a name with non-ASCII bytes",
+       [](const TemporaryFolder& f) { writeFile(f.file("\xc3\xa9l\xc3\xa9ments \x82.tle"), readFile(kSample)); },
+       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", " R\u00e9sultat dans le fichier AMSAT.ITK", 35},
+      {"AMSAT.ITK itself", [](const TemporaryFolder& f) { writeFile(f.file("AMSAT.ITK"), readFile(kSample)); },
+       {"amsat.itk"}, "", kNoSets, 0},
+      {"random bytes", [](const TemporaryFolder& f) {
+         std::string bytes(1 << 20, '\0');
+         std::uint32_t state = 2026;
+         for (char& b : bytes) b = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+         writeFile(f.file("random"), bytes);
+       },
+       {"random"}, "", "", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    c.prepare(folder);
+    const auto outcome = runInFolder(kProgram, folder.path(), c.arguments, c.keys, 60);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errorOutput;
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_NE(outcome.output.find(c.message + "\n"), std::string::npos) << outcome.output;
+    EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), c.records);
+  }
 }
 
 }  // namespace

@@ -188,5 +188,29 @@ TEST_F(ProgramTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
   EXPECT_EQ(readFile(folder_.file("AMSAT.ITK")), "");
 }
 
+TEST_F(ProgramTerminal, CtrlCDuringALongConversionKeepsEveryCompletedRecord) {
+  writeFile(folder_.file("big.tle"), elementFile(300000));
+  TmuxPane pane("trap : INT; cd " + shellQuote(folder_.path()) + " && " + shellQuote(kProgram) +
+                " big.tle; echo status $?; stty -a > stty.txt; echo after; sleep 30");
+  // Interrupted once the count shows that records are being written.
+  pane.waitFor([](const PaneScreen& s) {
+    return s.rowText(4).starts_with(kStatus) && s.rowText(4) != kStatus + "  0";
+  });
+  pane.sendKey("C-c");
+  const PaneScreen screen = pane.waitForText("after", std::chrono::seconds(30));
+  EXPECT_TRUE(screen.contains("status 130")) << screen.text();
+  const std::string modes = readFile(folder_.file("stty.txt"));
+  EXPECT_NE(modes.find("icanon"), std::string::npos);
+  EXPECT_EQ(modes.find("-icanon"), std::string::npos);
+  // Only whole records: each one ends with its checksum line and the empty
+  // line, and the file ends with one.
+  const std::string output = readFile(folder_.file("AMSAT.ITK"));
+  const int records = countOf(output, "Satellite: ");
+  EXPECT_GT(records, 0);
+  EXPECT_LT(records, 300000);
+  EXPECT_EQ(countOf(output, "\r\nChecksum:              295\r\n\r\n"), records);
+  EXPECT_TRUE(output.ends_with("Checksum:              295\r\n\r\n"));
+}
+
 }  // namespace
 }  // namespace tleconv
