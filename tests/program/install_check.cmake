@@ -1,0 +1,18 @@
+# Installs the build into a fresh prefix and checks that the program and its
+# man page are where users look for them.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(path bin/tleconv share/man/man1/tleconv.1)
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "${path} was not installed")
+  endif()
+endforeach()
+file(READ "${PREFIX}/share/man/man1/tleconv.1" page)
+if(NOT page MATCHES "\\.TH TLECONV 1")
+  message(FATAL_ERROR "the man page has no .TH line")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
