@@ -23,6 +23,7 @@
 #include "console_files/file_system_posix.h"
 #include "support/memory_file_system.h"
 #include "support/test_support.h"
+#include "support/unprivileged.h"
 
 // Every allocation of the test program is counted, so that a test can show
 // that reading fields allocates nothing once the field has its room.
@@ -595,31 +596,28 @@ ChildEnd inChild(const std::function<int()>& work) {
   return {false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
-constexpr int kChildCannotDrop = 250;
-constexpr int kChildCannotReach = 251;
-
 TEST(ChannelFailures, AReadOnlyFileCannotBeOpenedForWriting) {
   RealFiles real;
   writeFile(real.path("in.tle"), "N\r\nL1\r\nL2\r\n");
-  ::chmod(real.folder.path().c_str(), 0755);
+  ::tleconv::testing::makeReachable(real.folder.path());
   ::chmod(real.path("in.tle").c_str(), 0444);
   for (ChannelMode mode : {ChannelMode::Append, ChannelMode::Output}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    const ChildEnd end = inChild([&] {
-      // Root writes whatever the rights say: the check runs as nobody.
-      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-        return kChildCannotDrop;
-      }
+    // Root writes whatever the rights say: the check runs as nobody.
+    const auto outcome = ::tleconv::testing::runUnprivileged([&]() -> std::string {
       PosixFileSystem files(real.folder.path());
       ChannelTable channels(files);
-      if (raisedNumber([&] { channels.openChannel(1, "in.tle", ChannelMode::Input); }) != 0) return kChildCannotReach;
+      if (raisedNumber([&] { channels.openChannel(1, "in.tle", ChannelMode::Input); }) != 0) {
+        return "user 65534 cannot read " + real.path("in.tle");
+      }
       channels.closeAll();
-      return raisedNumber([&] { channels.openChannel(1, "in.tle", mode); });
+      const int number = raisedNumber([&] { channels.openChannel(1, "in.tle", mode); });
+      if (number != kPathFileAccess) return "raised " + std::to_string(number) + ", not 75";
+      if (channels.isOpen(1)) return "the channel stayed open";
+      return {};
     });
-    ASSERT_TRUE(end.exited) << "signal " << end.status;
-    if (end.status == kChildCannotDrop) GTEST_SKIP() << "cannot run as the unprivileged user 65534";
-    if (end.status == kChildCannotReach) GTEST_SKIP() << "user 65534 cannot reach " << real.folder.path();
-    EXPECT_EQ(end.status, kPathFileAccess);
+    if (!outcome.ran) GTEST_SKIP() << "needs an unprivileged user: " << outcome.why;
+    EXPECT_TRUE(outcome.passed) << outcome.failure;
     EXPECT_EQ(readFile(real.path("in.tle")), "N\r\nL1\r\nL2\r\n");
   }
 }

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/shown_texts.h"
 #include "support/test_support.h"
 
 namespace tleconv {
 namespace {
 
+using ::tleconv::testing::countOf;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::runInFolder;
 using ::tleconv::testing::TemporaryFolder;
@@ -23,18 +25,13 @@ using ::tleconv::testing::writeFile;
 
 const std::string kProgram = TLECONV_PROGRAM;
 const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
+const std::string& kTitle = ::tleconv::testing::kShownTitle;
+const std::string& kStatus = ::tleconv::testing::kShownStatus;
+const std::string& kSuccess = ::tleconv::testing::kShownSuccess;
+const std::string& kNamePrompt = ::tleconv::testing::kShownNamePrompt;
+const std::string& kAnotherPrompt = ::tleconv::testing::kShownAnotherPrompt;
 
-// The UTF-8 forms of the texts the screen shows.
-const std::string kTitle = "Conversion \u00e9l\u00e9ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
-const std::string kSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
-const std::string kNamePrompt = " Nom du fichier \u00e0 convertir   ?";
-const std::string kAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
 
-int countOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
-  return n;
-}
 
 TEST(ProgramScript, AFileOnTheCommandLineWithoutATerminal) {
   TemporaryFolder folder;

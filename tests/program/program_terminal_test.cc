@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/element_fixtures.h"
+#include "support/shown_texts.h"
 #include "support/test_support.h"
 #include "support/tmux_pane.h"
 
@@ -21,6 +22,7 @@ using ::tleconv::testing::kPaneBlue;
 using ::tleconv::testing::kPaneRed;
 using ::tleconv::testing::kPaneWhite;
 using ::tleconv::testing::PaneScreen;
+using ::tleconv::testing::countOf;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::shellQuote;
 using ::tleconv::testing::TemporaryFolder;
@@ -29,12 +31,12 @@ using ::tleconv::testing::writeFile;
 
 const std::string kProgram = TLECONV_PROGRAM;
 const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
+const std::string& kTitle = ::tleconv::testing::kShownTitle;
+const std::string& kStatus = ::tleconv::testing::kShownStatus;
+const std::string& kSuccess = ::tleconv::testing::kShownSuccess;
+const std::string& kNamePrompt = ::tleconv::testing::kShownNamePrompt;
+const std::string& kAnotherPrompt = ::tleconv::testing::kShownAnotherPrompt;
 
-const std::string kTitle = "Conversion \u00e9l\u00e9ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
-const std::string kStatus = " Traitement en cours...  Nombre de satellites:";
-const std::string kSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
-const std::string kNamePrompt = " Nom du fichier \u00e0 convertir   ?";
-const std::string kAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
 
 // The program started in the folder, in a pane of its own.
 std::string inFolder(const TemporaryFolder& folder, const std::string& arguments = {}) {
@@ -51,11 +53,6 @@ bool bar(const PaneScreen& screen, int row, int from, int to, int background) {
   return true;
 }
 
-int countOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
-  return n;
-}
 
 class ProgramTerminal : public ::testing::Test {
  protected:

@@ -1,0 +1,23 @@
+// The dialogue's texts as a terminal or a script's log shows them: UTF-8,
+// without the blanks that end them on the screen.
+#pragma once
+
+#include <string>
+
+namespace tleconv::testing {
+
+inline const std::string kShownTitle =
+    "Conversion \u00e9l\u00e9ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
+inline const std::string kShownStatus = " Traitement en cours...  Nombre de satellites:";
+inline const std::string kShownSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
+inline const std::string kShownNamePrompt = " Nom du fichier \u00e0 convertir   ?";
+inline const std::string kShownAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
+
+// How many times `part` stands in `text`, without overlaps.
+inline int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+}  // namespace tleconv::testing
