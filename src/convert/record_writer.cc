@@ -37,6 +37,7 @@ class RecordBytes {
   static constexpr std::size_t kCapacity = 2048;
 
   void put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may hold no pointer at all
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
   }
