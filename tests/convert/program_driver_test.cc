@@ -272,55 +272,43 @@ TEST(ProgramDriver, TheProbesAddOneEmptyLinePerConversion) {
   EXPECT_EQ(output.substr(0, output.size() / 2), output.substr(output.size() / 2));
 }
 
-TEST(ProgramDriver, AReadOnlyInputIsNeverConverted) {
-  TemporaryFolder folder;
-  writeFile(folder.file("ro.txt"), elementFile(1));
-  makeReachable(folder.path());
-  chmod(folder.file("ro.txt").c_str(), 0444);
-  const auto outcome = ::tleconv::testing::runUnprivileged([&]() -> std::string {
-    PosixFileSystem files(folder.path());
-    ChannelTable channels(files);
-    ScriptedKeyboard keyboard;
-    RecordingDisplay display;
-    Console console(80, keyboard, display, "ro.txt");
-    runProgram(console, channels);
-    auto trimmed = [&](int r) {
-      std::string text = console.state().rowText(r);
-      return text.erase(text.find_last_not_of(' ') + 1);
-    };
-    // The bar follows the title's row at once: no new line comes before it.
-    if (trimmed(3) != shown(kNotWritable)) return "row 3 is \"" + trimmed(3) + "\"";
-    if (console.state().cell(3, 1).attribute != kRed) return "row 3 is not red";
-    if (readFile(folder.file("AMSAT.ITK")) != "") return "AMSAT.ITK is not empty";
-    if (readFile(folder.file("ro.txt")) != elementFile(1)) return "the input changed";
-    return {};
-  });
+// Runs the program as an unprivileged user (as root, file rights stop no
+// write) and gives its verdict to the test, or skips when that cannot be.
+void expectUnprivileged(const std::function<std::string()>& check) {
+  const auto outcome = ::tleconv::testing::runUnprivileged(check);
   if (!outcome.ran) GTEST_SKIP() << "needs an unprivileged user: " << outcome.why;
   EXPECT_TRUE(outcome.passed) << outcome.failure;
 }
 
-TEST(ProgramDriver, AReadOnlyAmsatItkShowsErreurAndEnds) {
-  TemporaryFolder folder;
-  writeFile(folder.file("AMSAT.ITK"), "kept");
-  writeFile(folder.file("in.txt"), elementFile(1));
-  makeReachable(folder.path());
-  chmod(folder.file("AMSAT.ITK").c_str(), 0444);
-  const auto outcome = ::tleconv::testing::runUnprivileged([&]() -> std::string {
-    PosixFileSystem files(folder.path());
-    ChannelTable channels(files);
-    ScriptedKeyboard keyboard;
-    RecordingDisplay display;
-    Console console(80, keyboard, display, "");
-    runProgram(console, channels);
-    std::string row4 = console.state().rowText(4);
-    row4.erase(row4.find_last_not_of(' ') + 1);
-    if (row4 != " Erreur") return "row 4 is \"" + row4 + "\"";
-    if (keyboard.readsAfterEnd() != 0) return "the program prompted";
-    if (readFile(folder.file("AMSAT.ITK")) != "kept") return "AMSAT.ITK changed";
+TEST(ProgramDriver, AReadOnlyInputIsNeverConverted) {
+  DriverRun run;
+  writeFile(run.file("ro.txt"), elementFile(1));
+  makeReachable(run.folder().path());
+  chmod(run.file("ro.txt").c_str(), 0444);
+  expectUnprivileged([&]() -> std::string {
+    run.run("ro.txt");
+    // The bar follows the title's row at once: no new line comes before it.
+    if (run.row(3) != shown(kNotWritable)) return "row 3 is \"" + run.row(3) + "\"";
+    if (run.attribute(3, 1) != kRed) return "row 3 is not red";
+    if (readFile(run.file("AMSAT.ITK")) != "") return "AMSAT.ITK is not empty";
+    if (readFile(run.file("ro.txt")) != elementFile(1)) return "the input changed";
     return {};
   });
-  if (!outcome.ran) GTEST_SKIP() << "needs an unprivileged user: " << outcome.why;
-  EXPECT_TRUE(outcome.passed) << outcome.failure;
+}
+
+TEST(ProgramDriver, AReadOnlyAmsatItkShowsErreurAndEnds) {
+  DriverRun run;
+  writeFile(run.file("AMSAT.ITK"), "kept");
+  writeFile(run.file("in.txt"), elementFile(1));
+  makeReachable(run.folder().path());
+  chmod(run.file("AMSAT.ITK").c_str(), 0444);
+  expectUnprivileged([&]() -> std::string {
+    run.run("");
+    if (run.row(4) != " Erreur") return "row 4 is \"" + run.row(4) + "\"";
+    if (run.keyboard().readsAfterEnd() != 0) return "the program prompted";
+    if (readFile(run.file("AMSAT.ITK")) != "kept") return "AMSAT.ITK changed";
+    return {};
+  });
 }
 
 // A file system whose AMSAT.ITK fills up after a number of bytes.
