@@ -60,7 +60,6 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     setErrorPlace(kPlaceSetMessage);
     if (kind == SetKind::kRejected) {
       showFaultySet(console, "Erreur de checksum ", set.nameLine, " - suivant");
-      console.refresh();
       continue;
     }
     count = storeSingle(static_cast<Extended>(count) + 1);
@@ -76,7 +75,6 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     console.moveCursor(countRow, countColumn);
     console.writeNumber(count);
     console.moveCursor(row, column);
-    console.refresh();
   }
 
   // Step 4.
