@@ -2,24 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "console_files/file_system_posix.h"
-#include "support/scripted_terminal.h"
+#include "support/headless_console.h"
 #include "support/test_support.h"
 
 namespace tleconv {
 namespace {
 
-using ::tleconv::testing::RecordingDisplay;
-using ::tleconv::testing::ScriptedKeyboard;
-using ::tleconv::testing::TemporaryFolder;
-
 constexpr int kTrapPlace = 1500;
 
-class ErrorTraps : public ::testing::Test {
+class ErrorTraps : public ::testing::Test, protected ::tleconv::testing::HeadlessConsole {
  protected:
-  ErrorTraps() : files_(folder_.path()), channels_(files_), console_(80, keyboard_, display_) {
-    startProgram(trap_);
-  }
+  ErrorTraps() { startProgram(trap_); }
 
   // Raises the error from a step at `place` and catches it.
   bool raiseAndCatch(int number, int place) {
@@ -32,14 +25,9 @@ class ErrorTraps : public ::testing::Test {
     return false;
   }
 
-  std::string row(int r) const { return console_.state().rowText(r); }
+  // A row's bytes, the blanks at its end included.
+  std::string rowBytes(int r) const { return console.state().rowText(r); }
 
-  TemporaryFolder folder_;
-  PosixFileSystem files_;
-  ChannelTable channels_;
-  ScriptedKeyboard keyboard_;
-  RecordingDisplay display_;
-  Console console_;
   ErrorTrap trap_;
 };
 
@@ -48,7 +36,7 @@ TEST_F(ErrorTraps, ACaughtErrorEntersTheTrapUntilResumed) {
   // A file that cannot be opened while the trap is set.
   setErrorPlace(700);
   try {
-    channels_.openChannel(1, "missing.txt", ChannelMode::Input);
+    channels.openChannel(1, "missing.txt", ChannelMode::Input);
     FAIL() << "the open did not fail";
   } catch (const RaisedError& error) {
     EXPECT_TRUE(catchError(trap_, error));
@@ -83,27 +71,27 @@ TEST_F(ErrorTraps, AResumeWithoutAnErrorRaises20ThatNothingCatches) {
     EXPECT_EQ(error.number(), kResumeWithoutError);
     EXPECT_FALSE(catchError(trap_, error));
   }
-  console_.setBackground(4);
-  fatalReport(trap_, console_, channels_);
+  console.setBackground(4);
+  fatalReport(trap_, console, channels);
   // A new row, light grey on black: "Error 20  at pgm-ctr: 1234 ", and no
   // new line after it.
   const std::string report = "Error 20  at pgm-ctr: 1234 ";
-  EXPECT_EQ(row(2).substr(0, report.size()), report);
+  EXPECT_EQ(rowBytes(2).substr(0, report.size()), report);
   for (int c = 1; c <= static_cast<int>(report.size()); ++c) {
-    EXPECT_EQ(console_.state().cell(2, c).attribute, kLightGreyOnBlack) << c;
+    EXPECT_EQ(console.state().cell(2, c).attribute, kLightGreyOnBlack) << c;
   }
-  EXPECT_EQ(console_.cursorRow(), 2);
-  EXPECT_EQ(console_.cursorColumn(), static_cast<int>(report.size()) + 1);
-  EXPECT_TRUE(display_.finished);
-  EXPECT_EQ(display_.beepWaits, 1);
+  EXPECT_EQ(console.cursorRow(), 2);
+  EXPECT_EQ(console.cursorColumn(), static_cast<int>(report.size()) + 1);
+  EXPECT_TRUE(display.finished);
+  EXPECT_EQ(display.beepWaits, 1);
   EXPECT_FALSE(trap_.inTrap);
 }
 
 TEST_F(ErrorTraps, EndProgramClosesEveryChannel) {
-  channels_.openChannel(2, "AMSAT.ITK", ChannelMode::Output);
-  endProgram(console_, channels_);
-  EXPECT_FALSE(channels_.isOpen(2));
-  EXPECT_TRUE(display_.finished);
+  channels.openChannel(2, "AMSAT.ITK", ChannelMode::Output);
+  endProgram(console, channels);
+  EXPECT_FALSE(channels.isOpen(2));
+  EXPECT_TRUE(display.finished);
 }
 
 }  // namespace

@@ -14,24 +14,8 @@
 #include "support/shown_texts.h"
 #include "support/test_support.h"
 
-namespace tleconv {
+namespace tleconv::testing {
 namespace {
-
-using ::tleconv::testing::countOf;
-using ::tleconv::testing::readFile;
-using ::tleconv::testing::runInFolder;
-using ::tleconv::testing::TemporaryFolder;
-using ::tleconv::testing::writeFile;
-
-const std::string kProgram = TLECONV_PROGRAM;
-const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
-const std::string& kTitle = ::tleconv::testing::kShownTitle;
-const std::string& kStatus = ::tleconv::testing::kShownStatus;
-const std::string& kSuccess = ::tleconv::testing::kShownSuccess;
-const std::string& kNamePrompt = ::tleconv::testing::kShownNamePrompt;
-const std::string& kAnotherPrompt = ::tleconv::testing::kShownAnotherPrompt;
-
-
 
 TEST(ProgramScript, AFileOnTheCommandLineWithoutATerminal) {
   TemporaryFolder folder;
@@ -172,4 +156,4 @@ TEST(ProgramScript, HostileFilesAndNames) {
 }
 
 }  // namespace
-}  // namespace tleconv
+}  // namespace tleconv::testing

@@ -11,32 +11,8 @@
 #include "support/test_support.h"
 #include "support/tmux_pane.h"
 
-namespace tleconv {
+namespace tleconv::testing {
 namespace {
-
-using ::tleconv::testing::elementFile;
-using ::tleconv::testing::kIssLine1;
-using ::tleconv::testing::kIssLine2;
-using ::tleconv::testing::kPaneBlack;
-using ::tleconv::testing::kPaneBlue;
-using ::tleconv::testing::kPaneRed;
-using ::tleconv::testing::kPaneWhite;
-using ::tleconv::testing::PaneScreen;
-using ::tleconv::testing::countOf;
-using ::tleconv::testing::readFile;
-using ::tleconv::testing::shellQuote;
-using ::tleconv::testing::TemporaryFolder;
-using ::tleconv::testing::TmuxPane;
-using ::tleconv::testing::writeFile;
-
-const std::string kProgram = TLECONV_PROGRAM;
-const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
-const std::string& kTitle = ::tleconv::testing::kShownTitle;
-const std::string& kStatus = ::tleconv::testing::kShownStatus;
-const std::string& kSuccess = ::tleconv::testing::kShownSuccess;
-const std::string& kNamePrompt = ::tleconv::testing::kShownNamePrompt;
-const std::string& kAnotherPrompt = ::tleconv::testing::kShownAnotherPrompt;
-
 
 // The program started in the folder, in a pane of its own.
 std::string inFolder(const TemporaryFolder& folder, const std::string& arguments = {}) {
@@ -52,7 +28,6 @@ bool bar(const PaneScreen& screen, int row, int from, int to, int background) {
   }
   return true;
 }
-
 
 class ProgramTerminal : public ::testing::Test {
  protected:
@@ -210,4 +185,4 @@ TEST_F(ProgramTerminal, CtrlCDuringALongConversionKeepsEveryCompletedRecord) {
 }
 
 }  // namespace
-}  // namespace tleconv
+}  // namespace tleconv::testing

@@ -6,12 +6,16 @@
 
 namespace tleconv::testing {
 
-inline const std::string kShownTitle =
+inline const std::string kTitle =
     "Conversion \u00e9l\u00e9ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
-inline const std::string kShownStatus = " Traitement en cours...  Nombre de satellites:";
-inline const std::string kShownSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
-inline const std::string kShownNamePrompt = " Nom du fichier \u00e0 convertir   ?";
-inline const std::string kShownAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
+inline const std::string kStatus = " Traitement en cours...  Nombre de satellites:";
+inline const std::string kSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
+inline const std::string kNamePrompt = " Nom du fichier \u00e0 convertir   ?";
+inline const std::string kAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
+
+// The built program and the bundled sample, for the tests that run it.
+inline const std::string kProgram = TLECONV_PROGRAM;
+inline const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
 
 // How many times `part` stands in `text`, without overlaps.
 inline int countOf(const std::string& text, const std::string& part) {
