@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "number_text/extended.h"
+#include "base/extended.h"
 #include "number_text/general_text.h"
 #include "number_text/parse_number.h"
 #include "number_text/picture.h"

@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "console_files/console.h"
-#include "console_files/errors.h"
-#include "console_files/key_decoder.h"
+#include "console/console.h"
+#include "base/errors.h"
+#include "console/key_decoder.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "console_files/channels.h"
-#include "console_files/errors.h"
-#include "convert/element_set.h"
+#include "files/channels.h"
+#include "base/errors.h"
+#include "elements/element_set.h"
 #include "convert/record_writer.h"
 #include "support/memory_file_system.h"
 
 namespace {
 
-class ChannelPieces : public tleconv::PieceSource {
+class ChannelFields : public tleconv::FieldSource {
  public:
-  explicit ChannelPieces(tleconv::ChannelTable& channels) : channels_(channels) {}
-  void nextPiece(tleconv::Text& piece) override {
+  explicit ChannelFields(tleconv::ChannelTable& channels) : channels_(channels) {}
+  void nextField(tleconv::Text& piece) override {
     channels_.readFieldFrom(1, piece);
     if (piece.size() > tleconv::kMaxFieldLength) std::abort();
   }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     channels.openChannel(1, "IN.TXT", tleconv::ChannelMode::Input);
     channels.openChannel(2, "AMSAT.ITK", tleconv::ChannelMode::Output);
-    ChannelPieces pieces(channels);
+    ChannelFields pieces(channels);
     tleconv::ElementSetReader reader;
     tleconv::ElementSet set;
     for (tleconv::SetKind kind; (kind = reader.nextElementSet(pieces, set)) != tleconv::SetKind::kEndOfInput;) {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console_files/errors.h"
-#include "number_text/extended.h"
+#include "base/errors.h"
+#include "base/extended.h"
 #include "number_text/general_text.h"
 #include "number_text/parse_number.h"
 #include "number_text/picture.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 #include "number_text/parse_number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,6 +14,8 @@ need() {  # need <package> <test command...>
 need g++ command -v g++
 need cmake command -v cmake
 need make command -v make
+need libsimdjson-dev test -f /usr/include/simdjson.h
+need libexpat1-dev test -f /usr/include/expat.h
 need libgtest-dev test -f /usr/include/gtest/gtest.h
 need libgmock-dev test -f /usr/include/gmock/gmock.h
 need tmux command -v tmux

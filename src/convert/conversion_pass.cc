@@ -1,19 +1,19 @@
 #include "convert/conversion_pass.h"
 
-#include "console_files/errors.h"
-#include "convert/element_set.h"
-#include "convert/program_driver.h"
+#include "base/errors.h"
+#include "base/places.h"
+#include "elements/element_set.h"
 #include "convert/record_writer.h"
-#include "number_text/extended.h"
+#include "base/extended.h"
 
 namespace tleconv {
 namespace {
 
 // The input channel as the reader's piece source.
-class ChannelPieces : public PieceSource {
+class ChannelFields : public FieldSource {
  public:
-  ChannelPieces(ChannelTable& channels, int number) : channels_(channels), number_(number) {}
-  void nextPiece(Text& piece) override { channels_.readFieldFrom(number_, piece); }
+  ChannelFields(ChannelTable& channels, int number) : channels_(channels), number_(number) {}
+  void nextField(Text& piece) override { channels_.readFieldFrom(number_, piece); }
   bool exhausted() override { return channels_.atEndOf(number_); }
 
  private:
@@ -24,12 +24,12 @@ class ChannelPieces : public PieceSource {
 // A red message of three items, then an empty line.
 void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine,
                    std::string_view closing) {
-  console.setBackground(4);
+  console.setBackground(kRed);
   console.writeText(opening);
   console.writeText(nameLine);
   console.writeText(closing);
   console.newLine();
-  console.setBackground(0);
+  console.setBackground(kBlack);
   console.newLine();
 }
 
@@ -50,7 +50,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
 
   // Step 3: every set of the input.
-  ChannelPieces pieces(channels, kInputChannel);
+  ChannelFields pieces(channels, kInputChannel);
   ElementSetReader reader;
   ElementSet set;
   for (;;) {

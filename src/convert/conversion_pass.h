@@ -3,13 +3,11 @@
 // count redrawn in place and a red message for each faulty set.
 #pragma once
 
-#include "console_files/channels.h"
-#include "console_files/console.h"
+#include "files/channels.h"
+#include "console/console.h"
+#include "convert/channel_numbers.h"
 
 namespace tleconv {
-
-inline constexpr int kInputChannel = 1;
-inline constexpr char kOutputFileName[] = "AMSAT.ITK";
 
 // Converts channel 1, counting the accepted sets in `count` (single precision,
 // as the screen shows it), and leaves all channels closed. Errors pass to the

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 #include "number_text/general_text.h"
 #include "number_text/picture.h"
 
@@ -86,7 +86,7 @@ namespace {
 // same either way; one of 11 stays whole, since its first 7 and last 5
 // characters overlap and would repeat its "E" (" 3.125E-002" is not
 // " 3.125EE-002").
-GeneralText decayText(float decay) {
+GeneralText decayGeneralText(float decay) {
   GeneralText text = generalText(decay);
   if (text.length > 12) {
     std::memmove(text.bytes + 7, text.bytes + text.length - 5, 5);
@@ -115,7 +115,7 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralText& eccentricity, 
 
 void putRecord(RecordBytes& out, const ElementSet& set) {
   const GeneralText eccentricity = generalText(set.eccentricity);
-  const GeneralText decay = decayText(set.decay);
+  const GeneralText decay = decayGeneralText(set.decay);
   const std::int16_t checksum = checksumOf(set, eccentricity, decay);
 
   out.put("Satellite: ");
@@ -150,10 +150,10 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
 
 }  // namespace
 
-Text decayRateText(float decay) { return Text(decayText(decay).view()); }
+Text decayRateText(float decay) { return Text(decayGeneralText(decay).view()); }
 
 std::int16_t recordChecksum(const ElementSet& set) {
-  return checksumOf(set, generalText(set.eccentricity), decayText(set.decay));
+  return checksumOf(set, generalText(set.eccentricity), decayGeneralText(set.decay));
 }
 
 Text recordText(const ElementSet& set) {

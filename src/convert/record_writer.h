@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console_files/channels.h"
-#include "convert/element_set.h"
-#include "number_text/text.h"
+#include "files/channels.h"
+#include "elements/element_set.h"
+#include "base/text.h"
+#include "convert/channel_numbers.h"
 
 namespace tleconv {
-
-inline constexpr int kOutputChannel = 2;
 
 // Adds the characters of a text to the checksum: "-" adds 1, "+" adds 2, and
 // any other character the value parseNumber gives it (the digits 1 to 9 their

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 
 namespace tleconv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "number_text/extended.h"
+#include "base/extended.h"
 
 namespace tleconv {
 

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "number_text/extended.h"
-#include "number_text/text.h"
+#include "base/extended.h"
+#include "base/text.h"
 
 namespace tleconv {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console_files/channels.h"
-#include "console_files/errors.h"
-#include "console_files/file_system_posix.h"
+#include "files/channels.h"
+#include "base/errors.h"
+#include "files/file_system_posix.h"
 #include "convert/conversion_pass.h"
-#include "convert/element_set.h"
+#include "elements/element_set.h"
 #include "support/element_fixtures.h"
 #include "support/test_support.h"
 
@@ -199,10 +199,10 @@ TEST(RecordWriter, FromAnElementFileToAmsatItk) {
   ChannelTable channels(files);
   channels.openChannel(kInputChannel, "elements.txt", ChannelMode::Input);
   channels.openChannel(kOutputChannel, "AMSAT.ITK", ChannelMode::Output);
-  class Pieces : public PieceSource {
+  class Pieces : public FieldSource {
    public:
     explicit Pieces(ChannelTable& channels) : channels_(channels) {}
-    void nextPiece(Text& piece) override { channels_.readFieldFrom(kInputChannel, piece); }
+    void nextField(Text& piece) override { channels_.readFieldFrom(kInputChannel, piece); }
     bool exhausted() override { return channels_.atEndOf(kInputChannel); }
 
    private:

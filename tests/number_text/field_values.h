@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "number_text/extended.h"
+#include "base/extended.h"
 #include "number_text/parse_number.h"
 
 namespace tleconv::testing {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 #include "number_text/field_values.h"
 #include "support/test_support.h"
 

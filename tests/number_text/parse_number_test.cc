@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 #include "support/test_support.h"
 
 namespace tleconv {

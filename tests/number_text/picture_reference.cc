@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 #include "number_text/general_text.h"
 #include "number_text/picture.h"
 

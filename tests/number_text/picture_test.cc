@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 #include "number_text/general_text.h"
 #include "number_text/picture_reference.h"
 #include "support/test_support.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/element_set.h"
+#include "elements/element_set.h"
 #include "support/test_support.h"
 
 namespace tleconv::testing {
@@ -34,10 +34,10 @@ inline std::string elementFile(int sets, const std::string& name = kIssName, con
 }
 
 // Pieces from a list, as the input channel would give them.
-class PieceList : public PieceSource {
+class PieceList : public FieldSource {
  public:
   explicit PieceList(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
-  void nextPiece(Text& piece) override { piece = pieces_.at(next_++); }
+  void nextField(Text& piece) override { piece = pieces_.at(next_++); }
   bool exhausted() override { return next_ >= pieces_.size(); }
 
  private:

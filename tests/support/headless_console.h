@@ -2,9 +2,9 @@
 // files, a scripted keyboard and a display that records what it is told.
 #pragma once
 
-#include "console_files/channels.h"
-#include "console_files/console.h"
-#include "console_files/file_system_posix.h"
+#include "files/channels.h"
+#include "console/console.h"
+#include "files/file_system_posix.h"
 #include "support/scripted_terminal.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 
 namespace tleconv::testing {
 

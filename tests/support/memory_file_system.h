@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "console_files/file_system.h"
+#include "files/file_system.h"
 
 namespace tleconv::testing {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console_files/console.h"
-#include "console_files/terminal.h"
+#include "console/console.h"
+#include "console/terminal.h"
 
 namespace tleconv::testing {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console_files/errors.h"
+#include "base/errors.h"
 
 namespace tleconv::testing {
 

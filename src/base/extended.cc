@@ -1,0 +1,76 @@
+#include "base/extended.h"
+
+#include <cmath>
+
+#include "base/errors.h"
+
+namespace tleconv {
+
+double storeDouble(Extended value) {
+  const double stored = static_cast<double>(value);
+  if (std::isnan(value)) {
+    recordFloatFailure(kIllegalFunctionCall);
+  } else if (std::isinf(stored) && !std::isinf(value)) {
+    recordFloatFailure(kOverflow);
+  }
+  return stored;
+}
+
+float storeSingle(Extended value) {
+  // One rounding, straight from the extended value (never through double).
+  const float stored = static_cast<float>(value);
+  if (std::isnan(value)) {
+    recordFloatFailure(kIllegalFunctionCall);
+  } else if (std::isinf(stored) && !std::isinf(value)) {
+    recordFloatFailure(kOverflow);
+  }
+  return stored;
+}
+
+std::int16_t storeInteger(Extended value) {
+  const Extended rounded = std::nearbyint(value);  // ties to even
+  if (!(rounded >= -32768.0L && rounded <= 32767.0L)) {
+    recordFloatFailure(kOverflow);
+    return 0;
+  }
+  return static_cast<std::int16_t>(rounded);
+}
+
+Extended divideExtended(Extended a, Extended b) {
+  if (b == 0) recordFloatFailure(kDivisionByZero);
+  return a / b;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+Extended twoToTheXMinusOne(Extended x) {
+  // f2xm1 works on the top of the x87 stack in place.
+  __asm__("f2xm1" : "+t"(x));
+  return x;
+}
+bool usesX87TwoToTheXMinusOne() { return true; }
+#else
+Extended twoToTheXMinusOne(Extended x) {
+  // ln 2 to extended precision; expm1 keeps the small results accurate.
+  constexpr Extended kLn2 = 0.693147180559945309417232121458176568075L;
+  return std::expm1(x * kLn2);
+}
+bool usesX87TwoToTheXMinusOne() { return false; }
+#endif
+
+Extended computedPowerOfTen(int n) {
+  // Step 1: the exponent of two, t = n log2(10), split into its whole part F
+  // (rounded down) and its fraction 0 <= f < 1; both splits are exact.
+  const Extended t = static_cast<Extended>(n) * kLog2Of10;
+  const Extended whole = std::floor(t);
+  const Extended fraction = t - whole;
+  // Step 2: 2^f as the square of 2^(f/2); f/2 lies in [0, 0.5), inside the
+  // range the 2^x - 1 evaluation takes.
+  const Extended h = twoToTheXMinusOne(fraction / 2);
+  const Extended g = h + 1;
+  const Extended square = g * g;
+  // Step 3: scaling by 2^F changes only the exponent.
+  return std::scalbn(square, static_cast<int>(whole));
+}
+
+
+}  // namespace tleconv

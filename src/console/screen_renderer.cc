@@ -1,0 +1,137 @@
+#include "console/screen_renderer.h"
+
+#include <algorithm>
+
+namespace tleconv {
+
+namespace {
+
+// The glyphs of code page 437, in UTF-8. 0x00 shows as a blank; 0x01 to 0x1F
+// and 0x7F are the PC's picture characters; 0xFF is the no-break space.
+constexpr std::string_view kGlyphs[256] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  //
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",  //
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",  //
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",  //
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",  //
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",  //
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",  //
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",  //
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",  //
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",  //
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",  //
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",  //
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",  //
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",  //
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",  //
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+// The PC's colour numbers in ANSI order: PC 1 blue is ANSI 4, PC 4 red is ANSI 1.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendNumber(std::string& out, int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void appendCursorMove(std::string& out, int row, int column) {
+  out += "\x1b[";
+  appendNumber(out, row);
+  out.push_back(';');
+  appendNumber(out, column);
+  out.push_back('H');
+}
+
+bool isBlank(std::uint8_t character) { return character == 0x20 || character == 0x00; }
+
+}  // namespace
+
+std::string_view cp437ToUtf8(std::uint8_t byte) { return kGlyphs[byte]; }
+
+std::string rowAsUtf8(const Cell* cells, int width) {
+  int end = width;
+  while (end > 0 && isBlank(cells[end - 1].character)) --end;
+  std::string row;
+  row.reserve(static_cast<std::size_t>(end) * 2);
+  for (int i = 0; i < end; ++i) row += cp437ToUtf8(cells[i].character);
+  return row;
+}
+
+void ShownScreen::reset(int newRows, int newColumns) {
+  rows = std::max(newRows, 0);
+  columns = std::max(newColumns, 0);
+  const auto size = static_cast<std::size_t>(rows * columns);
+  cells.assign(size, Cell{});
+  known.assign(size, false);
+  cursorRow = 0;
+  cursorColumn = 0;
+}
+
+std::string attributeSgr(TextAttribute attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  std::string sgr = "\x1b[0;";
+  if ((attribute & 0x80) != 0) sgr += "5;";
+  appendNumber(sgr, foreground < 8 ? 30 + kAnsiColour[foreground] : 90 + kAnsiColour[foreground - 8]);
+  sgr.push_back(';');
+  appendNumber(sgr, 40 + kAnsiColour[background]);
+  sgr.push_back('m');
+  return sgr;
+}
+
+std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted) {
+  const int rows = std::min(shown.rows, kScreenRows);
+  const int columns = std::min(shown.columns, wanted.width);
+  std::string out;
+  if (rows <= 0 || columns <= 0) return out;
+
+  // Where the terminal's cursor stands while painting (0: unknown) and the
+  // attribute its colours were last set to (-1: unknown).
+  int atRow = shown.cursorRow;
+  int atColumn = shown.cursorColumn;
+  int colours = -1;
+  bool painted = false;
+
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const auto index = static_cast<std::size_t>((row - 1) * shown.columns + column - 1);
+      const Cell& cell = wanted.cell(row, column);
+      if (shown.known[index] && shown.cells[index] == cell) continue;
+      if (!painted) {
+        out += "\x1b[?25l";
+        painted = true;
+      }
+      if (atRow != row || atColumn != column) appendCursorMove(out, row, column);
+      if (colours != cell.attribute) {
+        out += attributeSgr(cell.attribute);
+        colours = cell.attribute;
+      }
+      out += cp437ToUtf8(cell.character);
+      shown.cells[index] = cell;
+      shown.known[index] = true;
+      atRow = row;
+      // After the last column a terminal holds the cursor there with a wrap
+      // pending (or moves on, if it is wider): its place is no longer known.
+      atColumn = column < columns ? column + 1 : 0;
+      if (atColumn == 0) atRow = 0;
+    }
+  }
+
+  // The visible cursor at the console's cursor, or at the nearest cell that
+  // the terminal shows.
+  const int cursorRow = std::clamp(wanted.row, 1, rows);
+  const int cursorColumn = std::clamp(wanted.column, 1, columns);
+  if (atRow != cursorRow || atColumn != cursorColumn) appendCursorMove(out, cursorRow, cursorColumn);
+  if (painted) out += "\x1b[0m\x1b[?25h";
+  shown.cursorRow = cursorRow;
+  shown.cursorColumn = cursorColumn;
+  return out;
+}
+
+}  // namespace tleconv

@@ -1,0 +1,156 @@
+#include "elements/element_set.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "base/errors.h"
+#include "base/extended.h"
+#include "number_text/parse_number.h"
+
+namespace tleconv {
+namespace {
+
+constexpr std::size_t kLineLength = 69;
+constexpr std::size_t kRecordNameLength = 14;
+constexpr int kLastPrefixedYear = 57;  // years 00 to 57 are 2000 to 2057
+
+// The cut of middlePart without a new text: from column `start`, at most n
+// characters, never past the end.
+std::string_view columns(std::string_view line, std::size_t start, std::size_t n) {
+  if (start > line.size()) return {};
+  return line.substr(start - 1, n);
+}
+
+// Catalog number columns 3 to 7 that read as a number other than zero.
+bool hasCatalogNumber(std::string_view line) { return parseNumber(columns(line, 3, 5)) != 0; }
+
+bool synchronised(const LineWindow& window) {
+  return window.line1.starts_with("1 ") && window.line2.starts_with("2 ") &&
+         hasCatalogNumber(window.line1) && hasCatalogNumber(window.line2);
+}
+
+// parseNumber of the text, stored in double precision.
+double parseToDouble(std::string_view text) {
+  const double value = storeDouble(parseNumber(text));
+  checkFloat();
+  return value;
+}
+
+// Fills the window with three fresh pieces; false at the end of the input.
+bool fillWindow(FieldSource& source, LineWindow& window) {
+  if (source.exhausted()) return false;
+  source.nextField(window.nameLine);
+  if (source.exhausted()) return false;
+  source.nextField(window.line1);
+  if (source.exhausted()) return false;
+  source.nextField(window.line2);
+  return true;
+}
+
+// Line 1 becomes the name line, line 2 becomes line 1, a new piece line 2;
+// false at the end of the input.
+bool slide(FieldSource& source, LineWindow& window) {
+  std::swap(window.nameLine, window.line1);
+  std::swap(window.line1, window.line2);
+  if (source.exhausted()) return false;
+  source.nextField(window.line2);
+  return true;
+}
+
+void cutEpoch(std::string_view line1, Text& epochText) {
+  const std::string_view field = columns(line1, 19, 14);
+  epochText.clear();
+  // Years 00 to 57 (57 included) get the "1" in front: 08264.5 is 108264.5.
+  if (parseNumber(field.substr(0, 2)) <= kLastPrefixedYear) epochText.push_back('1');
+  epochText.append(field);
+  // Blanks at positions 2 to 6, counted after any prefix, become zeros.
+  for (std::size_t i = 1; i < 6 && i < epochText.size(); ++i) {
+    if (epochText[i] == ' ') epochText[i] = '0';
+  }
+}
+
+void cutDecay(std::string_view line1, Text& decayText) {
+  decayText.assign(columns(line1, 34, 10));
+  // A last digit 0 becomes 1: _.00000000 reads as _.00000001.
+  if (decayText.back() == '0') decayText.back() = '1';
+}
+
+void cutFields(const LineWindow& window, ElementSet& set) {
+  const std::string_view line1 = window.line1;
+  const std::string_view line2 = window.line2;
+
+  set.nameLine = window.nameLine;
+  const char check1 = lineCheckDigit(line1);
+  set.checksumOk = check1 == line1[kLineLength - 1] && lineCheckDigit(line2) == line2[kLineLength - 1];
+  if (set.checksumOk) {
+    set.recordName.assign(std::string_view(window.nameLine).substr(0, kRecordNameLength));
+  } else {
+    set.recordName = joinTexts(joinTexts(window.nameLine, "         "), kChecksumMark);
+  }
+
+  set.catalogText.assign(columns(line1, 3, 5));
+  cutEpoch(line1, set.epochText);
+  cutDecay(line1, set.decayText);
+  set.elementSetText.assign(columns(line1, 65, 4));
+  set.inclinationText.assign(columns(line2, 9, 8));
+  set.nodeText.assign(columns(line2, 18, 8));
+  set.eccentricityText.assign(columns(line2, 27, 7));
+  set.perigeeText.assign(columns(line2, 35, 8));
+  set.anomalyText.assign(columns(line2, 44, 8));
+  set.motionText.assign(columns(line2, 53, 11));
+  set.revText.assign(columns(line2, 64, 5));
+
+  set.epoch = parseToDouble(set.epochText);
+  set.decay = storeSingle(parseNumber(set.decayText));
+  checkFloat();
+  set.elementSet = parseToDouble(set.elementSetText);
+  set.inclination = parseToDouble(set.inclinationText);
+  set.node = parseToDouble(set.nodeText);
+  // The eccentricity's digits divided by ten once per digit, each quotient
+  // stored in double precision: 0006703 gives 0.0006703000000000001.
+  double eccentricity = parseToDouble(set.eccentricityText);
+  for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) {
+    eccentricity = storeDouble(divideExtended(eccentricity, 10));
+    checkFloat();
+  }
+  set.eccentricity = eccentricity;
+  set.perigee = parseToDouble(set.perigeeText);
+  set.anomaly = parseToDouble(set.anomalyText);
+  set.motion = parseToDouble(set.motionText);
+  set.rev = parseToDouble(set.revText);
+}
+
+}  // namespace
+
+char lineCheckDigit(std::string_view line) {
+  // parseNumber of a single byte is its digit value for "0" to "9" and zero
+  // for every other byte, so the sum needs no parsing. The sum is at most
+  // 68 x 9 = 612, a whole number whose general text ends in its units digit.
+  static constexpr std::array<std::uint8_t, 256> kValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values['-'] = 1;
+    for (int digit = 1; digit <= 9; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
+    return values;
+  }();
+  int sum = 0;
+  for (const char c : line.substr(0, kLineLength - 1)) sum += kValues[static_cast<unsigned char>(c)];
+  return static_cast<char>('0' + sum % 10);
+}
+
+SetKind ElementSetReader::nextElementSet(FieldSource& source, ElementSet& set) {
+  LineWindow& window = window_;
+  if (!fillWindow(source, window)) return SetKind::kEndOfInput;
+  while (!synchronised(window)) {
+    if (!slide(source, window)) return SetKind::kEndOfInput;
+  }
+  if (window.line1.size() != kLineLength || window.line2.size() != kLineLength) {
+    set.nameLine = window.nameLine;
+    return SetKind::kRejected;
+  }
+  cutFields(window, set);
+  return SetKind::kAccepted;
+}
+
+}  // namespace tleconv

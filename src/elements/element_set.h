@@ -1,0 +1,88 @@
+// The element set reader: NASA two-line element sets out of a stream of
+// pieces (with the input channel, one field per line).
+//
+// Each call takes three fresh pieces (name line, line 1, line 2), slides one
+// piece at a time until a line 1 and a line 2 follow each other, rejects a set
+// whose lines are not 69 characters long, checks both line checksums, and cuts
+// and adjusts the fields the AMSAT record needs.
+#pragma once
+
+#include "base/text.h"
+
+namespace tleconv {
+
+// Where the pieces come from: with the input channel, its fields, one a line
+// (a comma also ends one). The next field, and whether there is none left.
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+  virtual void nextField(Text& field) = 0;
+  virtual bool exhausted() = 0;
+};
+
+// The three pieces the reader looks at, in this order.
+struct LineWindow {
+  Text nameLine;
+  Text line1;
+  Text line2;
+};
+
+// One set as the record needs it: every field's text exactly as cut (and
+// adjusted), because the record both shows some of them and sums their
+// characters, and its value in the precision the record depends on.
+struct ElementSet {
+  Text nameLine;          // the name line, whole
+  Text recordName;        // 14 characters, or the marked name
+  Text catalogText;       // line 1, columns 3 to 7
+  Text epochText;         // line 1, columns 19 to 32, prefixed and zero filled
+  Text decayText;         // line 1, columns 34 to 43, last digit fixed
+  Text elementSetText;    // line 1, columns 65 to 68
+  Text inclinationText;   // line 2, columns 9 to 16
+  Text nodeText;          // line 2, columns 18 to 25
+  Text eccentricityText;  // line 2, columns 27 to 33
+  Text perigeeText;       // line 2, columns 35 to 42
+  Text anomalyText;       // line 2, columns 44 to 51
+  Text motionText;        // line 2, columns 53 to 63
+  Text revText;           // line 2, columns 64 to 68
+  double epoch = 0;
+  float decay = 0;
+  double elementSet = 0;
+  double inclination = 0;
+  double node = 0;
+  double eccentricity = 0;  // the field divided by ten seven times in double precision
+  double perigee = 0;
+  double anomaly = 0;
+  double motion = 0;
+  double rev = 0;
+  bool checksumOk = false;
+};
+
+enum class SetKind {
+  kEndOfInput,  // no further set
+  kRejected,    // a line not 69 characters long; only nameLine is set
+  kAccepted,    // every field is set; checksumOk tells about the check digits
+};
+
+// The marked name's tail after the name line and nine blanks.
+inline constexpr char kChecksumMark[] = "(erreur checksum 2-L)";
+
+// Reads the sets of one input, one call at a time.
+class ElementSetReader {
+ public:
+  // Reads the next set from the source into `set`. Errors of the source and
+  // of storing a value too large for its precision (6) pass through; the set
+  // in progress is then lost.
+  SetKind nextElementSet(FieldSource& source, ElementSet& set);
+
+ private:
+  // Every call fills the window afresh; it is kept only so that its texts'
+  // storage serves the next call.
+  LineWindow window_;
+};
+
+// The check digit a line's sum gives: the last character of the sum's general
+// text, which for the whole numbers 0 to 612 is the units digit. Columns 1 to
+// 68 count, a "-" as 1, a digit as its value, every other byte as 0.
+char lineCheckDigit(std::string_view line);
+
+}  // namespace tleconv

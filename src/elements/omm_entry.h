@@ -1,0 +1,64 @@
+// One entry of an OMM file (CCSDS Orbit Mean-Elements Message): the values
+// the AMSAT record needs, as the texts the file spells them in. Every format
+// (CSV, KVN, JSON, XML) fills the same entry; what the values mean is decided
+// in one place (omm_element_set.h).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tleconv {
+
+// The keys an entry keeps; every other key of the file is ignored.
+enum class OmmField : std::size_t {
+  kObjectName,       // OBJECT_NAME
+  kNoradCatId,       // NORAD_CAT_ID
+  kEpoch,            // EPOCH
+  kMeanMotion,       // MEAN_MOTION
+  kEccentricity,     // ECCENTRICITY
+  kInclination,      // INCLINATION
+  kRaOfAscNode,      // RA_OF_ASC_NODE
+  kArgOfPericenter,  // ARG_OF_PERICENTER
+  kMeanAnomaly,      // MEAN_ANOMALY
+  kElementSetNo,     // ELEMENT_SET_NO
+  kRevAtEpoch,       // REV_AT_EPOCH
+  kMeanMotionDot,    // MEAN_MOTION_DOT
+};
+inline constexpr std::size_t kOmmFieldCount = 12;
+
+// The field an OMM key names (a CSV column, a KVN key, a JSON member or an
+// XML element; exact upper-case spelling); none for any other key.
+std::optional<OmmField> ommFieldNamed(std::string_view key);
+
+// The OMM key of a field, as above.
+std::string_view ommFieldName(OmmField field);
+
+// The values of one entry. A value that is absent, JSON's null or empty is
+// missing. The strings keep their room from entry to entry.
+class OmmEntry {
+ public:
+  // Forgets every value.
+  void clear() { present_.fill(false); }
+  // Sets a field's text as the file spells it (UTF-8, not yet trimmed); an
+  // empty text leaves the field missing.
+  void set(OmmField field, std::string_view text);
+  // Adds to the text of a field already set (for readers that get a value
+  // in several pieces).
+  void append(OmmField field, std::string_view text);
+
+  bool has(OmmField field) const { return present_[index(field)]; }
+  // The field's text; empty when it is missing.
+  std::string_view get(OmmField field) const {
+    return has(field) ? std::string_view(values_[index(field)]) : std::string_view();
+  }
+
+ private:
+  static std::size_t index(OmmField field) { return static_cast<std::size_t>(field); }
+  std::array<std::string, kOmmFieldCount> values_;
+  std::array<bool, kOmmFieldCount> present_{};
+};
+
+}  // namespace tleconv

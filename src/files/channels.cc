@@ -1,0 +1,278 @@
+#include "files/channels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "base/errors.h"
+#include "number_text/general_text.h"
+
+namespace tleconv {
+namespace {
+
+// An Input channel reads its file in blocks of this size. Any size gives the
+// same bytes; a large one keeps the system calls few over a big catalog.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+constexpr char kEndOfData = 0x1A;
+
+constexpr std::array<char, 255> kSpaces = [] {
+  std::array<char, 255> spaces{};
+  spaces.fill(' ');
+  return spaces;
+}();
+
+constexpr auto isQuote = [](char c) { return c == '"'; };
+constexpr auto isPlainDelimiter = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+
+// How taking the bytes of a field stopped.
+enum class Stop {
+  kDelimiter,  // at a byte that ends the field, not consumed
+  kFull,       // the field holds kMaxFieldLength bytes
+  kDataEnd,    // the data ended first
+};
+
+}  // namespace
+
+struct ChannelTable::Channel {
+  int number = 0;
+  ChannelMode mode = ChannelMode::Input;
+  FileSystem::Handle file = -1;
+
+  // Input only: the block last read, the data it holds and the read position.
+  std::unique_ptr<char[]> block;
+  std::size_t filled = 0;    // bytes of data in the block (up to a 0x1A)
+  std::size_t position = 0;  // the next byte to read
+  bool dataEnded = false;    // the physical end or a 0x1A met: no block follows
+
+  // Makes sure a byte is waiting at the read position, reading the next block
+  // when the current one is used up. False when the data are exhausted.
+  bool ready(FileSystem& files) {
+    if (position < filled) return true;
+    if (dataEnded) return false;
+    position = 0;
+    filled = files.read(file, block.get(), kBlockSize);
+    if (filled == 0) {
+      dataEnded = true;
+      return false;
+    }
+    // Nothing after the first 0x1A belongs to the data.
+    if (const void* mark = std::memchr(block.get(), kEndOfData, filled)) {
+      filled = static_cast<std::size_t>(static_cast<const char*>(mark) - block.get());
+      dataEnded = true;
+    }
+    return filled > 0;
+  }
+
+  // The byte at the read position (0 to 255), or -1 at the end of the data.
+  int peek(FileSystem& files) {
+    return ready(files) ? static_cast<unsigned char>(block[position]) : -1;
+  }
+
+  // Appends bytes to the field up to the first byte for which `ends` holds.
+  template <typename Ends>
+  Stop take(FileSystem& files, Text& field, Ends ends) {
+    for (;;) {
+      if (field.size() == kMaxFieldLength) return Stop::kFull;
+      if (!ready(files)) return Stop::kDataEnd;
+      const char* begin = block.get() + position;
+      const char* end = begin + std::min(filled - position, kMaxFieldLength - field.size());
+      const char* stop = std::find_if(begin, end, ends);
+      field.append(begin, stop);
+      position += static_cast<std::size_t>(stop - begin);
+      if (stop != end) return Stop::kDelimiter;
+    }
+  }
+
+  // The delimiter rule, for the byte that ended a field (-1: the data ended).
+  void consumeDelimiter(FileSystem& files, int delimiter) {
+    switch (delimiter) {
+      case ',':
+        ++position;
+        return;
+      case '\r':
+        ++position;
+        skipLineFeeds(files);
+        return;
+      case '\n': {
+        ++position;
+        const int next = peek(files);
+        if (next == '\r' || next == '\n') ++position;
+        skipLineFeeds(files);
+        return;
+      }
+      default:  // after a closing quote: the byte begins the next field
+        return;
+    }
+  }
+
+  void skipLineFeeds(FileSystem& files) {
+    while (peek(files) == '\n') ++position;
+  }
+};
+
+ChannelTable::ChannelTable(FileSystem& files) : files_(files) {}
+
+ChannelTable::~ChannelTable() { closeAll(); }
+
+void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mode) {
+  // Step 1: the name. Its letter case is left alone: the file system matches
+  // it as a DOS user expects.
+  if (name.empty()) raiseError(kBadFileName);
+  name = name.substr(0, kMaxFileNameLength);
+
+  // Step 2: a number is open at most once.
+  if (isOpen(number)) raiseError(kFileAlreadyOpen);
+
+  // Everything the channel needs in memory comes first, so that running out
+  // of it never leaves a file open.
+  std::unique_ptr<Channel> opened;
+  try {
+    opened = std::make_unique<Channel>();
+    if (mode == ChannelMode::Input) opened->block = std::make_unique<char[]>(kBlockSize);
+    open_.reserve(open_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    raiseError(kOutOfStringSpace);
+  }
+  opened->number = number;
+  opened->mode = mode;
+
+  // Steps 3 to 5: the file itself.
+  switch (mode) {
+    case ChannelMode::Output:
+      opened->file = files_.createFile(name);
+      break;
+    case ChannelMode::Input:
+      opened->file = files_.openForReading(name);
+      break;
+    case ChannelMode::Append:
+      try {
+        opened->file = files_.openForWriting(name);
+      } catch (const RaisedError& error) {
+        if (error.number() != kFileNotFound) throw;
+        opened->file = files_.createFile(name);
+      }
+      break;
+  }
+
+  // The first block is read (Input) or the position moved to the end
+  // (Append) before the channel counts as open: a failure here fails the open.
+  try {
+    if (mode == ChannelMode::Input) opened->ready(files_);
+    if (mode == ChannelMode::Append) files_.seekToEnd(opened->file);
+  } catch (...) {
+    files_.close(opened->file);
+    throw;
+  }
+  open_.push_back(std::move(opened));
+}
+
+Text ChannelTable::readFieldFrom(int number) {
+  Text field;
+  readFieldFrom(number, field);
+  return field;
+}
+
+void ChannelTable::readFieldFrom(int number, Text& field) {
+  Channel& in = inputChannel(number);
+  field.clear();
+  if (field.capacity() < kMaxFieldLength) {
+    try {
+      field.reserve(kMaxFieldLength);
+    } catch (const std::bad_alloc&) {
+      raiseError(kOutOfStringSpace);
+    }
+  }
+
+  // Step 1: the spaces before the field.
+  int next;
+  while ((next = in.peek(files_)) == ' ') ++in.position;
+  if (next < 0) raiseError(kInputPastEnd);
+
+  Stop stop;
+  if (next == '"') {
+    // Step 2: a quoted field runs to the next double quote, across commas
+    // and line ends; the blanks and tabs after the closing quote go with it.
+    ++in.position;
+    stop = in.take(files_, field, isQuote);
+    if (stop == Stop::kDelimiter) {
+      ++in.position;
+      while ((next = in.peek(files_)) == ' ' || next == '\t') ++in.position;
+    }
+  } else {
+    // Step 3: a plain field runs to a comma or a line end.
+    stop = in.take(files_, field, isPlainDelimiter);
+    if (stop == Stop::kDelimiter) next = static_cast<unsigned char>(in.block[in.position]);
+  }
+
+  switch (stop) {
+    case Stop::kFull:  // Step 5: the next read starts at the byte after the field
+      return;
+    case Stop::kDataEnd:  // Step 6
+      field.clear();
+      raiseError(kInputPastEnd);
+    case Stop::kDelimiter:  // Step 4
+      in.consumeDelimiter(files_, next);
+      return;
+  }
+}
+
+bool ChannelTable::atEndOf(int number) { return inputChannel(number).peek(files_) < 0; }
+
+void ChannelTable::writeTo(int number, std::string_view text) {
+  put(outputChannel(number), text.data(), text.size());
+}
+
+void ChannelTable::writeNumberTo(int number, Extended value) {
+  Channel& out = outputChannel(number);
+  numberText_.clear();
+  appendGeneral(numberText_, value);
+  numberText_.push_back(' ');
+  put(out, numberText_.data(), numberText_.size());
+}
+
+void ChannelTable::writeSpacesTo(int number, int count) {
+  Channel& out = outputChannel(number);
+  if (count < 0 || count > static_cast<int>(kSpaces.size())) raiseError(kIllegalFunctionCall);
+  put(out, kSpaces.data(), static_cast<std::size_t>(count));
+}
+
+void ChannelTable::endLineOn(int number) { put(outputChannel(number), "\r\n", 2); }
+
+void ChannelTable::closeAll() noexcept {
+  for (const std::unique_ptr<Channel>& open : open_) files_.close(open->file);
+  open_.clear();
+}
+
+bool ChannelTable::isOpen(int number) const {
+  return std::any_of(open_.begin(), open_.end(),
+                     [number](const std::unique_ptr<Channel>& open) { return open->number == number; });
+}
+
+ChannelTable::Channel& ChannelTable::channel(int number) {
+  for (const std::unique_ptr<Channel>& open : open_) {
+    if (open->number == number) return *open;
+  }
+  raiseError(kBadFileMode);
+}
+
+ChannelTable::Channel& ChannelTable::inputChannel(int number) {
+  Channel& found = channel(number);
+  if (found.mode != ChannelMode::Input) raiseError(kBadFileMode);
+  return found;
+}
+
+ChannelTable::Channel& ChannelTable::outputChannel(int number) {
+  Channel& found = channel(number);
+  if (found.mode == ChannelMode::Input) raiseError(kBadFileMode);
+  return found;
+}
+
+void ChannelTable::put(Channel& out, const char* data, std::size_t size) {
+  // One request to the system for the whole write; nothing is kept back.
+  if (size == 0) return;
+  if (files_.write(out.file, data, size) < size) raiseError(kDiskFull);
+}
+
+}  // namespace tleconv

@@ -1,0 +1,74 @@
+// Text file channels: files opened under small numbers, read as fields and
+// written as texts, numbers, spaces and line ends.
+//
+// An Input channel's data are the file's bytes up to its first 0x1A (or its
+// end). A field ends at a comma or a line end, leading spaces dropped, at most
+// 255 bytes; a field that begins with a double quote runs to the next one.
+// Writes are never held back: each write has handed its bytes to the
+// operating system before it returns, so a failure surfaces at the write that
+// meets it and never at closing.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+#include "base/extended.h"
+#include "base/text.h"
+
+namespace tleconv {
+
+enum class ChannelMode { Input, Output, Append };
+
+inline constexpr std::size_t kMaxFieldLength = 255;
+inline constexpr std::size_t kMaxFileNameLength = 255;
+
+class ChannelTable {
+ public:
+  explicit ChannelTable(FileSystem& files);
+  ~ChannelTable();
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  // Opens the named file as channel `number`. An empty name raises 64, a
+  // number already open 55 (the open channel stays as it was); Output
+  // creates or empties the file; Input reads its first block before it
+  // returns; Append opens the file (creating it when missing) at its end.
+  void openChannel(int number, std::string_view name, ChannelMode mode);
+
+  // The next field of an Input channel. The data ending while spaces are
+  // skipped, inside a plain field or before a closing quote raises 62.
+  Text readFieldFrom(int number);
+  void readFieldFrom(int number, Text& field);  // the same, into `field`
+  // Whether no byte can be read any more; reads nothing.
+  bool atEndOf(int number);
+
+  // Writes on an Output or Append channel; a write the system completes only
+  // in part raises 61, with the bytes it did store in the file.
+  void writeTo(int number, std::string_view text);
+  void writeNumberTo(int number, Extended value);  // the padded general text
+  void writeSpacesTo(int number, int count);        // count 0 to 255, else 5
+  void endLineOn(int number);                       // CR LF
+
+  // Closes every open channel in the order of opening; never fails.
+  void closeAll() noexcept;
+
+  bool isOpen(int number) const;
+
+ private:
+  struct Channel;
+  // The open channel with this number; 54 when none is, or when it is not
+  // of the kind the operation needs.
+  Channel& channel(int number);
+  Channel& inputChannel(int number);
+  Channel& outputChannel(int number);
+  // Hands the bytes to the system in one request; 61 when it stores fewer.
+  void put(Channel& out, const char* data, std::size_t size);
+
+  std::vector<std::unique_ptr<Channel>> open_;  // in the order of opening
+  FileSystem& files_;
+  Text numberText_;  // the text of the last number written, kept for its room
+};
+
+}  // namespace tleconv

@@ -1,0 +1,227 @@
+#include "program/program_driver.h"
+
+#include <new>
+
+#include "program/error_traps.h"
+#include "base/errors.h"
+#include "base/places.h"
+#include "convert/conversion_pass.h"
+
+namespace tleconv {
+namespace {
+
+// The dialogue's texts, in code page 437 (0x82 is é, 0x85 is à).
+constexpr char kTitle[] = "Conversion \x82l\x82ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
+constexpr char kNamePrompt[] = " Nom du fichier \x85 convertir   ";
+constexpr char kAnotherPrompt[] = " Autre fichier \x85 convertir (o/n) ";
+constexpr char kMissingFile[] = " Fichier absent du r\x82pertoire utilis\x82 ";
+constexpr char kNotWritable[] = " Fichier origine prot\x82g\x82 en \x82" "criture ";
+constexpr char kGeneralFailure[] = " Erreur ";
+constexpr char kNoSetsFirst[] = " Fichier ne contenant pas d'\x82l\x82ments ";
+constexpr char kNoSetsSecond[] = " orbitaux au format NASA (2 lignes)  ";
+constexpr char kSuccess[] = " R\x82sultat dans le fichier AMSAT.ITK ";
+
+// The driver's steps; each runs to its end or is left by a raised error.
+enum class Step { kStart, kAskName, kProbe, kSummary, kClosing, kAskAnother, kFinish, kEnded };
+
+class ProgramDriver {
+ public:
+  ProgramDriver(Console& console, ChannelTable& channels) : console_(console), channels_(channels) {}
+
+  void run() {
+    Step step = Step::kStart;
+    while (step != Step::kEnded) {
+      try {
+        step = runStep(step);
+      } catch (const RaisedError& error) {
+        step = trapped(error);
+      } catch (const std::bad_alloc&) {
+        step = trapped(RaisedError(kOutOfStringSpace, currentErrorPlace()));
+      } catch (const KeysExhausted&) {
+        // Standard input has ended while a key was awaited: the program ends
+        // as its last step does.
+        step = Step::kFinish;
+      }
+    }
+  }
+
+ private:
+  Step runStep(Step step) {
+    switch (step) {
+      case Step::kStart: return start();
+      case Step::kAskName: return askName();
+      case Step::kProbe: return probe();
+      case Step::kSummary: return summary();
+      case Step::kClosing: return closing();
+      case Step::kAskAnother: return askAnother();
+      case Step::kFinish: return finish();
+      case Step::kEnded: break;
+    }
+    return Step::kEnded;
+  }
+
+  // Steps 1 to 5: the title, the name from the command line, AMSAT.ITK emptied.
+  Step start() {
+    setErrorPlace(kPlaceStart);
+    startProgram(trap_);
+    setTrap(trap_, kPlaceGeneralTrap);
+    count_ = 0;
+
+    setErrorPlace(kPlaceTitle);
+    console_.clearScreen();
+    console_.setBackground(kBlue);
+    console_.newLine();
+    console_.writeText(kTitle);
+    console_.newLine();
+    console_.setBackground(kBlack);
+    fileName_ = console_.commandTail();
+    nameFromCommandLine_ = true;
+
+    // Emptied once per run; every file converted later appends to it.
+    setErrorPlace(kPlaceEmptyOutput);
+    channels_.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Output);
+    channels_.closeAll();
+    return fileName_.empty() ? Step::kAskName : Step::kProbe;
+  }
+
+  // Step 6.
+  Step askName() {
+    setErrorPlace(kPlaceAskName);
+    console_.newLine();
+    fileName_ = console_.promptLine(kNamePrompt);
+    nameFromCommandLine_ = false;
+    answer_.clear();
+    count_ = 0;
+    return Step::kProbe;
+  }
+
+  // Steps 7 to 9: the file exists, it can be written to (it gains CR LF),
+  // then the conversion.
+  Step probe() {
+    setErrorPlace(kPlaceProbeExists);
+    setTrap(trap_, kPlaceMissingFileTrap);
+    channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+    channels_.closeAll();
+
+    setErrorPlace(kPlaceProbeWritable);
+    setTrap(trap_, kPlaceWriteProtectedTrap);
+    channels_.openChannel(kInputChannel, fileName_, ChannelMode::Append);
+    channels_.writeTo(kInputChannel, "");
+    channels_.endLineOn(kInputChannel);
+    channels_.closeAll();
+
+    setErrorPlace(kPlaceConvert);
+    setTrap(trap_, kPlaceGeneralTrap);
+    channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+    convertFile(console_, channels_, count_);
+    return Step::kSummary;
+  }
+
+  // Step 10.
+  Step summary() {
+    setErrorPlace(kPlaceSummary);
+    if (count_ == 0) {
+      redBar(kNoSetsFirst);
+      redBar(kNoSetsSecond);
+    } else {
+      console_.setBackground(kBlue);
+      console_.writeText(kSuccess);
+      console_.setBackground(kBlack);
+      console_.writeText(" ");
+      console_.newLine();
+    }
+    return Step::kClosing;
+  }
+
+  // Steps 11 and 12: where every trap continues.
+  Step closing() {
+    setErrorPlace(kPlaceClosing);
+    console_.setBackground(kBlack);
+    channels_.closeAll();
+    return nameFromCommandLine_ ? Step::kFinish : Step::kAskAnother;
+  }
+
+  // Step 13: only "O", "o", "N" and "n" answer the question.
+  Step askAnother() {
+    setErrorPlace(kPlaceAskAnother);
+    answer_ = console_.promptLine(kAnotherPrompt);
+    if (answer_ == "O" || answer_ == "o") return Step::kAskName;
+    if (answer_ == "N" || answer_ == "n") return Step::kFinish;
+    return Step::kAskAnother;
+  }
+
+  // Step 14.
+  Step finish() {
+    setErrorPlace(kPlaceFinish);
+    console_.newLine();
+    channels_.closeAll();
+    endProgram(console_, channels_);
+    return Step::kEnded;
+  }
+
+  void redBar(std::string_view text) {
+    console_.setBackground(kRed);
+    console_.writeText(text);
+    console_.setBackground(kBlack);
+    console_.writeText(" ");
+    console_.newLine();
+  }
+
+  // A raised error: the current trap's message, then the closing step; an
+  // error that no trap can take ends the program with the fatal report.
+  Step trapped(const RaisedError& error) {
+    if (!catchError(trap_, error)) return fatal();
+    try {
+      runTrap(trap_.trapTarget);
+      return resumeAtClosing();
+    } catch (const RaisedError& inTrap) {
+      catchError(trap_, inTrap);  // in the trap already: never caught
+      return fatal();
+    } catch (const std::bad_alloc&) {
+      catchError(trap_, RaisedError(kOutOfStringSpace, currentErrorPlace()));
+      return fatal();
+    }
+  }
+
+  void runTrap(int target) {
+    setErrorPlace(target);
+    switch (target) {
+      case kPlaceMissingFileTrap:
+        redBar(kMissingFile);
+        break;
+      case kPlaceWriteProtectedTrap:
+        redBar(kNotWritable);
+        break;
+      default:
+        console_.setBackground(kRed);
+        console_.newLine();
+        console_.writeText(kGeneralFailure);
+        console_.newLine();
+        break;
+    }
+  }
+
+  Step resumeAtClosing() {
+    resumeAt(trap_, kPlaceClosing);
+    return Step::kClosing;
+  }
+
+  Step fatal() {
+    fatalReport(trap_, console_, channels_);
+    return Step::kEnded;
+  }
+
+  Console& console_;
+  ChannelTable& channels_;
+  ErrorTrap trap_;
+  Text fileName_;
+  Text answer_;                      // the last answer to the another-file prompt
+  bool nameFromCommandLine_ = false;  // the name came from the command line: no other file
+  float count_ = 0;
+};
+
+}  // namespace
+
+void runProgram(Console& console, ChannelTable& channels) { ProgramDriver(console, channels).run(); }
+
+}  // namespace tleconv

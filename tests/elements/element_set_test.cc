@@ -1,0 +1,319 @@
+#include "elements/element_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "number_text/parse_number.h"
+#include "support/element_fixtures.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::blanks;
+
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::kIssName;
+using ::tleconv::testing::patched;
+using ListSource = ::tleconv::testing::PieceList;
+
+// A line 1 / line 2 pair of the catalog number, with matching check digits.
+std::string line1For(int catalog) {
+  char number[6];
+  std::snprintf(number, sizeof number, "%05d", catalog);
+  return patched(kIssLine1, 3, number);
+}
+std::string line2For(int catalog) {
+  char number[6];
+  std::snprintf(number, sizeof number, "%05d", catalog);
+  return patched(kIssLine2, 3, number);
+}
+
+struct Read {
+  SetKind kind;
+  ElementSet set;
+};
+
+std::vector<Read> readAll(std::vector<std::string> pieces) {
+  ListSource source(std::move(pieces));
+  ElementSetReader reader;
+  std::vector<Read> results;
+  for (;;) {
+    Read read{SetKind::kEndOfInput, {}};
+    read.kind = reader.nextElementSet(source, read.set);
+    if (read.kind == SetKind::kEndOfInput) break;
+    results.push_back(read);
+    if (results.size() > 1000) break;  // a reader that never ends fails below
+  }
+  return results;
+}
+
+TEST(ElementSetReader, TheWorkedExampleGivesEveryField) {
+  const auto results = readAll({kIssName, kIssLine1, kIssLine2});
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_EQ(results[0].kind, SetKind::kAccepted);
+  const ElementSet& set = results[0].set;
+  EXPECT_TRUE(set.checksumOk);
+  EXPECT_EQ(set.nameLine, "ISS (ZARYA)");
+  EXPECT_EQ(set.recordName, "ISS (ZARYA)");
+  EXPECT_EQ(set.catalogText, "25544");
+  EXPECT_EQ(set.epochText, "108264.51782528");  // year 08 gets the "1"
+  EXPECT_EQ(set.decayText, "-.00002182");
+  EXPECT_EQ(set.elementSetText, " 292");
+  EXPECT_EQ(set.inclinationText, " 51.6416");
+  EXPECT_EQ(set.nodeText, "247.4627");
+  EXPECT_EQ(set.eccentricityText, "0006703");
+  EXPECT_EQ(set.perigeeText, "130.5360");
+  EXPECT_EQ(set.anomalyText, "325.0288");
+  EXPECT_EQ(set.motionText, "15.72125391");
+  EXPECT_EQ(set.revText, "56353");
+  EXPECT_EQ(set.epoch, 108264.51782528);
+  EXPECT_EQ(set.decay, -0.00002182F);
+  EXPECT_EQ(set.elementSet, 292.0);
+  EXPECT_EQ(set.inclination, 51.6416);
+  EXPECT_EQ(set.node, 247.4627);
+  EXPECT_EQ(set.perigee, 130.536);
+  EXPECT_EQ(set.anomaly, 325.0288);
+  EXPECT_EQ(set.motion, 15.72125391);
+  EXPECT_EQ(set.rev, 56353.0);
+  // Seven divisions by ten in double precision, not the double nearest to
+  // 0.0006703.
+  EXPECT_EQ(set.eccentricity, 0.0006703000000000001);
+  EXPECT_NE(set.eccentricity, 0.0006703);
+}
+
+TEST(ElementSetReader, TheEccentricityIsTheFieldDividedByTenSevenTimesInDouble) {
+  for (const char* field : {"0000000", "0000001", "0000004", "0001234", "0023011", "1000000", "7001234", "9999999"}) {
+    SCOPED_TRACE(field);
+    const auto results = readAll({"X", patched(kIssLine1, 1, "1"), patched(kIssLine2, 27, field)});
+    ASSERT_EQ(results.size(), 1u);
+    double expected = std::stod(field);
+    for (int i = 0; i < 7; ++i) expected = expected / 10.0;  // plain double division
+    EXPECT_EQ(results[0].set.eccentricity, expected);
+  }
+}
+
+TEST(ElementSetReader, ThreeLineSetsComeInOrder) {
+  std::vector<std::string> pieces;
+  for (int catalog = 1; catalog <= 5; ++catalog) {
+    pieces.push_back("SAT " + std::to_string(catalog));
+    pieces.push_back(line1For(catalog));
+    pieces.push_back(line2For(catalog));
+  }
+  const auto results = readAll(pieces);
+  ASSERT_EQ(results.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(results[i].kind, SetKind::kAccepted);
+    EXPECT_TRUE(results[i].set.checksumOk);
+    EXPECT_EQ(results[i].set.nameLine, "SAT " + std::to_string(i + 1));
+    EXPECT_EQ(results[i].set.catalogText, line1For(i + 1).substr(2, 5));
+  }
+}
+
+TEST(ElementSetReader, WithoutNameLinesOnlyEverySecondSetIsFound) {
+  // line 1, line 2, line 1, line 2, ...: the first window slides by one, so
+  // the set is taken with the line 2 before it as its name line, and the next
+  // call starts on three fresh pieces.
+  std::vector<std::string> pieces;
+  for (int catalog = 1; catalog <= 4; ++catalog) {
+    pieces.push_back(line1For(catalog));
+    pieces.push_back(line2For(catalog));
+  }
+  const auto results = readAll(pieces);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].set.catalogText, "00002");
+  EXPECT_EQ(results[0].set.nameLine, line2For(1));
+  EXPECT_EQ(results[0].set.recordName, line2For(1).substr(0, 14));
+  EXPECT_EQ(results[1].set.catalogText, "00004");
+}
+
+TEST(ElementSetReader, TextBetweenSetsIsSkippedBySliding) {
+  const auto results = readAll({"", "", "Some header text", kIssName, kIssLine1, kIssLine2, "", "NEXT",
+                                line1For(7), line2For(7), ""});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].set.nameLine, kIssName);
+  EXPECT_EQ(results[1].set.nameLine, "NEXT");
+}
+
+TEST(ElementSetReader, ANameLineWithACommaGivesTwoPiecesAndTheSecondNamesTheSet) {
+  // The channel splits "COSMOS 2251, DEB" into "COSMOS 2251" and "DEB".
+  const auto results = readAll({"COSMOS 2251", "DEB", kIssLine1, kIssLine2});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].set.nameLine, "DEB");
+}
+
+TEST(ElementSetReader, TrailingBlanksOfTheNameCountTowardsItsFourteenCharacters) {
+  const auto results = readAll({"AO-7          X", kIssLine1, kIssLine2, "SHORT   ", kIssLine1, kIssLine2});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].set.recordName, "AO-7          ");
+  EXPECT_EQ(results[1].set.recordName, "SHORT   ");
+  EXPECT_EQ(results[1].set.nameLine, "SHORT   ");
+}
+
+TEST(ElementSetReader, CatalogNumbersThatReadAsZeroNeverSynchronise) {
+  struct Case {
+    const char* name;
+    int line;  // which line gets the bad catalog columns
+    const char* columns;
+  };
+  constexpr Case kCases[] = {
+      {"zeros in line 1", 1, "00000"}, {"blanks in line 1", 1, "     "}, {"letter in line 1", 1, "A5544"},
+      {"zeros in line 2", 2, "00000"}, {"letter in line 2", 2, "B0001"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string line1 = c.line == 1 ? patched(kIssLine1, 3, c.columns) : kIssLine1;
+    const std::string line2 = c.line == 2 ? patched(kIssLine2, 3, c.columns) : kIssLine2;
+    EXPECT_TRUE(readAll({kIssName, line1, line2}).empty());
+  }
+}
+
+TEST(ElementSetReader, LinesMustStartWithTheirNumberAndABlank) {
+  EXPECT_TRUE(readAll({kIssName, "1" + kIssLine1.substr(1, 68), kIssLine2}).size() == 1);
+  EXPECT_TRUE(readAll({kIssName, "1-" + kIssLine1.substr(2), kIssLine2}).empty());
+  EXPECT_TRUE(readAll({kIssName, kIssLine1, "3" + kIssLine2.substr(1)}).empty());
+}
+
+TEST(ElementSetReader, ASynchronisedSetWithALineNotOf69CharactersIsRejected) {
+  struct Case {
+    const char* name;
+    std::string line1;
+    std::string line2;
+  };
+  const Case kCases[] = {
+      {"line 1 with a trailing blank", kIssLine1 + " ", kIssLine2},
+      {"line 2 with a trailing blank", kIssLine1, kIssLine2 + " "},
+      {"short line 2", kIssLine1, kIssLine2.substr(0, 68)},
+      {"short line 1", kIssLine1.substr(0, 20), kIssLine2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto results = readAll({kIssName, c.line1, c.line2, "AFTER", kIssLine1, kIssLine2});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].kind, SetKind::kRejected);
+    EXPECT_EQ(results[0].set.nameLine, kIssName);
+    EXPECT_EQ(results[1].kind, SetKind::kAccepted);
+    EXPECT_EQ(results[1].set.nameLine, "AFTER");
+  }
+}
+
+TEST(ElementSetReader, AWrongCheckDigitMarksTheNameAndTheSetIsStillRead) {
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  std::string badLine1 = kIssLine1;
+  badLine1[68] = '8';
+  for (const auto& [line1, line2] : {std::pair{kIssLine1, badLine2}, std::pair{badLine1, kIssLine2}}) {
+    const auto results = readAll({kIssName, line1, line2});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].kind, SetKind::kAccepted);
+    EXPECT_FALSE(results[0].set.checksumOk);
+    EXPECT_EQ(results[0].set.recordName, "ISS (ZARYA)         (erreur checksum 2-L)");
+    EXPECT_EQ(results[0].set.nameLine, kIssName);
+  }
+}
+
+TEST(ElementSetReader, CheckDigitsCountMinusSignsAsOne) {
+  EXPECT_EQ(lineCheckDigit(kIssLine1), '7');
+  EXPECT_EQ(lineCheckDigit(kIssLine2), '7');
+  EXPECT_EQ(lineCheckDigit(std::string(68, ' ') + "0"), '0');
+  EXPECT_EQ(lineCheckDigit(std::string(68, '-')), '8');  // 68
+  EXPECT_EQ(lineCheckDigit(std::string(68, '9')), '2');  // 612
+  EXPECT_EQ(lineCheckDigit("1+.E" + std::string(64, 'A')), '1');
+  // A digit's value is what parseNumber gives its single character, for every byte.
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const int expected = c == '-' ? 1 : static_cast<int>(parseNumber(std::string(1, c)));
+    EXPECT_EQ(lineCheckDigit(std::string(1, c) + std::string(67, ' ')), '0' + expected) << b;
+  }
+}
+
+TEST(ElementSetReader, EpochYearsUpTo57GetThePrefixAndBlanksBecomeZeros) {
+  struct Case {
+    const char* field;  // columns 19 to 32, "_" for a blank
+    const char* text;
+    double value;
+  };
+  constexpr Case kCases[] = {
+      {"00123.45678901", "100123.45678901", 100123.45678901},
+      {"57001.00000000", "157001.00000000", 157001.0},
+      {"58001.00000000", "58001.00000000", 58001.0},
+      {"99365.12345678", "99365.12345678", 99365.12345678},
+      {"98_12.50000000", "98012.50000000", 98012.5},  // blank at position 3
+      {"05__1.50000000", "105001.50000000", 105001.5},  // prefix first, then positions 4 and 5
+      {"_5001.00000000", "105001.00000000", 105001.0},  // the old first blank is position 2 now
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.field);
+    const auto results = readAll({"X", patched(kIssLine1, 19, blanks(c.field)), kIssLine2});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].set.epochText, blanks(c.text));
+    EXPECT_EQ(results[0].set.epoch, c.value);
+  }
+}
+
+TEST(ElementSetReader, ADecayEndingInZeroEndsInOne) {
+  struct Case {
+    const char* field;  // columns 34 to 43
+    const char* text;
+  };
+  constexpr Case kCases[] = {
+      {"_.00000000", "_.00000001"},
+      {"_.00012340", "_.00012341"},
+      {"-.00002182", "-.00002182"},
+      {"_.12345678", "_.12345678"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.field);
+    const auto results = readAll({"X", patched(kIssLine1, 34, blanks(c.field)), kIssLine2});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].set.decayText, blanks(c.text));
+    EXPECT_EQ(results[0].set.decay, static_cast<float>(std::stod(blanks(c.text))));
+  }
+}
+
+TEST(ElementSetReader, TheEndOfInputInsideASetEndsTheFile) {
+  EXPECT_TRUE(readAll({}).empty());
+  EXPECT_TRUE(readAll({kIssName}).empty());
+  EXPECT_TRUE(readAll({kIssName, kIssLine1}).empty());
+  const auto results = readAll({kIssName, kIssLine1, kIssLine2, "NEXT", line1For(3)});
+  EXPECT_EQ(results.size(), 1u);
+}
+
+TEST(ElementSetReader, AValueTooLargeForItsPrecisionRaisesOverflow) {
+  resetFloatState();
+  struct Case {
+    const char* name;
+    std::string line1;
+    std::string line2;
+  };
+  const Case kCases[] = {
+      {"decay beyond single", patched(kIssLine1, 34, "_1E39_____"), kIssLine2},
+      {"inclination beyond double", kIssLine1, patched(kIssLine2, 9, "999E306_")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ListSource source({kIssName, blanks(c.line1), blanks(c.line2)});
+    ElementSetReader reader;
+    ElementSet set;
+    EXPECT_RAISES(kOverflow, reader.nextElementSet(source, set));
+    EXPECT_EQ(pendingFloatError(), 0);
+  }
+}
+
+TEST(ElementSetReader, ErrorsOfTheSourcePassThrough) {
+  class FailingSource : public FieldSource {
+   public:
+    void nextField(Text&) override { raiseError(kInputPastEnd); }
+    bool exhausted() override { return false; }
+  } source;
+  ElementSetReader reader;
+  ElementSet set;
+  EXPECT_RAISES(kInputPastEnd, reader.nextElementSet(source, set));
+}
+
+}  // namespace
+}  // namespace tleconv

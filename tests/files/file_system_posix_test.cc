@@ -1,0 +1,284 @@
+#include "files/file_system_posix.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/errors.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using testing::raisedNumber;
+using testing::readFile;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+// The names in a folder, sorted.
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The bytes of the file that `name` opens for reading, or "!" and the error
+// number the open raised.
+std::string contentOpenedAs(PosixFileSystem& files, std::string_view name) {
+  std::string content;
+  const int raised = raisedNumber([&] {
+    FileSystem::Handle file = files.openForReading(name);
+    char buffer[256];
+    while (std::size_t got = files.read(file, buffer, sizeof buffer)) content.append(buffer, got);
+    files.close(file);
+  });
+  return raised != 0 ? "!" + std::to_string(raised) : content;
+}
+
+struct ErrnoCase {
+  int error;
+  bool folderExists;
+  int expected;
+};
+constexpr ErrnoCase kErrnoCases[] = {
+    {ENOENT, true, kFileNotFound},
+    {ENOENT, false, kPathNotFound},
+    {ENOTDIR, true, kPathNotFound},
+    {ELOOP, true, kPathNotFound},
+    {ENAMETOOLONG, true, kPathNotFound},
+    {EACCES, true, kPathFileAccess},
+    {EPERM, true, kPathFileAccess},
+    {EISDIR, true, kPathFileAccess},
+    {EMFILE, true, kTooManyFiles},
+    {ENFILE, true, kTooManyFiles},
+    {ENOMEM, true, kOutOfMemory},
+    {EROFS, true, kWriteProtected},
+    {EIO, true, kMediumError},
+    {ENOSPC, true, kDiskFull},
+    {EDQUOT, true, kDiskFull},
+    {EFBIG, true, kDiskFull},
+    {EINVAL, true, kDeviceError},
+    {EBADF, true, kDeviceError},
+    {ENXIO, true, kDeviceError},
+};
+
+TEST(ErrorNumberForErrno, SortsEachFailureIntoTheProgramsNumbers) {
+  for (const auto& c : kErrnoCases) {
+    SCOPED_TRACE(std::to_string(c.error) + (c.folderExists ? " in an existing folder" : " with the folder missing"));
+    EXPECT_EQ(errorNumberForErrno(c.error, c.folderExists), c.expected);
+  }
+}
+
+// Each file holds its own name, so what a typed name opens shows in its bytes.
+constexpr const char* kExistingFiles[] = {
+    "ELEMENTS.TXT", "amsat.itk",  "Data.txt",   "DATA.TXT",   "data.TXT",   "SUB/Inner.tle",
+    "\x82T\x82.TXT", "\x90.TXT",  "plain.tle",  "blank.tle ", "blank.tle",  "Upper.tle ",
+    "upper.tle",
+};
+
+struct MatchCase {
+  const char* typed;
+  const char* opens;  // the name of the file opened, or "!" and the error raised
+};
+constexpr MatchCase kMatchCases[] = {
+    {"ELEMENTS.TXT", "ELEMENTS.TXT"},
+    {"elements.txt", "ELEMENTS.TXT"},  // typed in lower case, stored in upper
+    {"AMSAT.ITK", "amsat.itk"},        // and the other way round
+    {"Amsat.Itk", "amsat.itk"},
+    {"Data.txt", "Data.txt"},          // the exact name wins over the others
+    {"data.TXT", "data.TXT"},
+    {"data.txt", "DATA.TXT"},          // no exact one: the first in byte order
+    {"sub/INNER.TLE", "SUB/Inner.tle"},  // every part of the path
+    {"SUB/inner.tle", "SUB/Inner.tle"},
+    {"\x82t\x82.txt", "\x82T\x82.TXT"},  // letters fold, other bytes stay as they are
+    {"\x82.txt", "!53"},                 // 0x82 and 0x90 are not the same letter here
+    {"plain.tle ", "plain.tle"},         // a trailing blank is dropped when nothing matches
+    {"PLAIN.TLE   ", "plain.tle"},
+    {"blank.tle ", "blank.tle "},        // but an exact match with the blank comes first
+    {"UPPER.TLE ", "Upper.tle "},        // and so does a match ignoring case
+    {"  plain.tle", "!53"},              // leading blanks are part of the name
+    {"missing.tle ", "!53"},
+    {"nofolder/plain.tle", "!76"},
+    {"plain.tle/x", "!76"},              // a file where a folder should be
+};
+
+TEST(PosixFileSystemNames, MatchAsADosUserExpects) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.file("SUB"));
+  for (const char* name : kExistingFiles) writeFile(folder.file(name), name);
+  PosixFileSystem files(folder.path());
+  for (const auto& c : kMatchCases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    EXPECT_EQ(contentOpenedAs(files, c.typed), c.opens);
+  }
+}
+
+TEST(PosixFileSystemNames, AbsoluteNamesAndTheCurrentFolder) {
+  TemporaryFolder folder;
+  writeFile(folder.file("ELEMENTS.TXT"), "upper");
+  PosixFileSystem files;  // relative names from the current folder
+  EXPECT_EQ(contentOpenedAs(files, folder.file("elements.txt")), "upper");
+  PosixFileSystem elsewhere("/nonexistent-base");
+  EXPECT_EQ(contentOpenedAs(elsewhere, folder.file("Elements.Txt")), "upper");
+  EXPECT_EQ(contentOpenedAs(elsewhere, "elements.txt"), "!76");
+}
+
+TEST(PosixFileSystemNames, ARequestThatCreatesUsesAMatchOrTheNameAsGiven) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.file("SUB"));
+  writeFile(folder.file("AMSAT.ITK"), "old records");
+  PosixFileSystem files(folder.path());
+  const mode_t previousMask = ::umask(022);
+
+  // A name that matches an existing file ignoring case empties that file.
+  files.close(files.createFile("amsat.itk"));
+  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), "");
+  // Names that match nothing are created exactly as typed, in the folder
+  // matched ignoring case, trailing blank and all.
+  files.close(files.createFile("new.tle"));
+  files.close(files.createFile("sub/Inner.tle"));
+  files.close(files.createFile("fresh.tle "));
+  files.close(files.createFile("lpt1:"));  // a DOS device name is a plain file name here
+  EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"AMSAT.ITK", "SUB", "fresh.tle ", "lpt1:", "new.tle"}));
+  EXPECT_EQ(namesIn(folder.file("SUB")), (std::set<std::string>{"Inner.tle"}));
+
+  // Created files may be read and written by everyone the mask allows.
+  struct stat info;
+  ASSERT_EQ(::stat(folder.file("new.tle").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  ::umask(previousMask);
+
+  // Opening for writing finds the file the same way and does not create.
+  FileSystem::Handle file = files.openForWriting("Amsat.itk");
+  EXPECT_EQ(files.write(file, "AB", 2), 2u);
+  files.close(file);
+  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), "AB");
+  EXPECT_EQ(raisedNumber([&] { files.openForWriting("other.itk"); }), kFileNotFound);
+  EXPECT_FALSE(testing::fileExists(folder.file("other.itk")));
+}
+
+TEST(PosixFileSystemNames, EmptyAndNulNamesAreBadNames) {
+  TemporaryFolder folder;
+  writeFile(folder.file("a"), "a");
+  PosixFileSystem files(folder.path());
+  using namespace std::string_view_literals;
+  for (std::string_view name : {""sv, "a\0b"sv, "\0"sv}) {
+    SCOPED_TRACE(testing::showBlanks(name));
+    EXPECT_RAISES(kBadFileName, files.openForReading(name));
+    EXPECT_RAISES(kBadFileName, files.openForWriting(name));
+    EXPECT_RAISES(kBadFileName, files.createFile(name));
+  }
+  EXPECT_EQ(readFile(folder.file("a")), "a");  // "a\0b" did not reach "a"
+}
+
+TEST(PosixFileSystem, IgnoresTheFileSizeSignal) {
+  struct sigaction previous {};
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &byDefault, &previous), 0);
+  PosixFileSystem files;
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, &previous, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+// A timer that interrupts the test's system calls with a signal whose handler
+// does nothing and does not restart them.
+class InterruptingTimer {
+ public:
+  InterruptingTimer() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { ++signals_; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGALRM, &action, &previous_);
+    itimerval every{{0, 500}, {0, 500}};
+    ::setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ~InterruptingTimer() {
+    itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous_, nullptr);
+  }
+  static int signals() { return signals_; }
+
+  // A thread that should not take the timer's signals calls this first.
+  static void keepAway() {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+  }
+
+ private:
+  static inline std::atomic<int> signals_{0};
+  struct sigaction previous_ {};
+};
+
+TEST(PosixFileSystemRequests, WritesEveryByteThroughShortAndInterruptedWrites) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  std::string sent(8 << 20, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 4096);
+  std::string received;
+  std::thread reader([&] {
+    InterruptingTimer::keepAway();
+    char buffer[65536];
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+      if (got == 0) break;
+      if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+    }
+  });
+  PosixFileSystem files;
+  {
+    InterruptingTimer timer;
+    EXPECT_EQ(files.write(pipe[1], sent.data(), sent.size()), sent.size());
+  }
+  files.close(pipe[1]);
+  reader.join();
+  files.close(pipe[0]);
+  EXPECT_GT(InterruptingTimer::signals(), 0) << "the timer never interrupted the write";
+  EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes arrived";
+}
+
+TEST(PosixFileSystemRequests, ReadsThroughInterruptions) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  std::thread writer([&] {
+    InterruptingTimer::keepAway();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(::write(pipe[1], "late", 4), 4);
+  });
+  PosixFileSystem files;
+  char buffer[16];
+  std::size_t got;
+  const int before = InterruptingTimer::signals();
+  {
+    InterruptingTimer timer;
+    got = files.read(pipe[0], buffer, sizeof buffer);
+  }
+  writer.join();
+  EXPECT_GT(InterruptingTimer::signals(), before) << "the timer never interrupted the read";
+  EXPECT_EQ(std::string(buffer, got), "late");
+  files.close(pipe[0]);
+  files.close(pipe[1]);
+}
+
+}  // namespace
+}  // namespace tleconv

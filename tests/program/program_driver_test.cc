@@ -1,0 +1,354 @@
+#include "program/program_driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "files/channels.h"
+#include "console/console.h"
+#include "base/errors.h"
+#include "files/file_system_posix.h"
+#include "support/element_fixtures.h"
+#include "support/scripted_terminal.h"
+#include "support/test_support.h"
+#include "support/unprivileged.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::elementFile;
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::makeReachable;
+using ::tleconv::testing::readFile;
+using ::tleconv::testing::RecordingDisplay;
+using ::tleconv::testing::ScriptedKeyboard;
+using ::tleconv::testing::TemporaryFolder;
+using ::tleconv::testing::writeFile;
+
+const std::string kTitle = "Conversion \x82l\x82ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
+const std::string kStatus = " Traitement en cours...  Nombre de satellites: ";
+const std::string kSuccess = " R\x82sultat dans le fichier AMSAT.ITK ";
+const std::string kNamePrompt = " Nom du fichier \x85 convertir   ? ";
+const std::string kAnotherPrompt = " Autre fichier \x85 convertir (o/n) ? ";
+const std::string kMissing = " Fichier absent du r\x82pertoire utilis\x82 ";
+const std::string kNotWritable = " Fichier origine prot\x82g\x82 en \x82" "criture ";
+const std::string kNoSets1 = " Fichier ne contenant pas d'\x82l\x82ments ";
+const std::string kNoSets2 = " orbitaux au format NASA (2 lignes)  ";
+
+// A text as a row shows it: without the blanks at its end.
+std::string shown(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
+
+constexpr TextAttribute kGrey = 0x07;
+constexpr TextAttribute kBlue = 0x17;
+constexpr TextAttribute kRed = 0x47;
+
+
+
+// The program run headless: real files in a temporary folder, a scripted
+// keyboard and the console's own cells.
+class DriverRun {
+ public:
+  using MakeFiles = std::function<std::unique_ptr<FileSystem>(const std::string& folder)>;
+  explicit DriverRun(const MakeFiles& makeFiles = nullptr)
+      : files_(makeFiles ? makeFiles(folder_.path()) : std::make_unique<PosixFileSystem>(folder_.path())) {}
+
+  void run(const std::string& commandLine, const std::string& keys = {}) {
+    keyboard_.type(keys);
+    console_ = std::make_unique<Console>(80, keyboard_, display_, commandLine);
+    channels_ = std::make_unique<ChannelTable>(*files_);
+    runProgram(*console_, *channels_);
+  }
+
+  const TemporaryFolder& folder() const { return folder_; }
+  std::string file(const std::string& name) const { return folder_.file(name); }
+  const ConsoleState& screen() const { return console_->state(); }
+  const RecordingDisplay& display() const { return display_; }
+  const ScriptedKeyboard& keyboard() const { return keyboard_; }
+  ChannelTable& channels() { return *channels_; }
+
+  // A row's characters without the blanks at its end.
+  std::string row(int r) const {
+    std::string text = screen().rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  // The first row (from `from` on) that starts with the text, or 0.
+  int rowStartingWith(const std::string& text, int from = 1) const {
+    for (int r = from; r <= kScreenRows; ++r) {
+      if (screen().rowText(r).compare(0, text.size(), text) == 0) return r;
+    }
+    return 0;
+  }
+  TextAttribute attribute(int r, int c) const { return screen().cell(r, c).attribute; }
+  // Whether columns from..to of the row all have the attribute.
+  bool painted(int r, int from, int to, TextAttribute attribute) const {
+    for (int c = from; c <= to; ++c) {
+      if (screen().cell(r, c).attribute != attribute) return false;
+    }
+    return true;
+  }
+
+ private:
+  TemporaryFolder folder_;
+  std::unique_ptr<FileSystem> files_;
+  ScriptedKeyboard keyboard_;
+  RecordingDisplay display_;
+  std::unique_ptr<Console> console_;
+  std::unique_ptr<ChannelTable> channels_;
+};
+
+TEST(ProgramDriver, ACommandLineRunConvertsTheFileAndEnds) {
+  DriverRun run;
+  writeFile(run.file("elements.txt"), elementFile(3));
+  writeFile(run.file("AMSAT.ITK"), "old records");
+  run.run("elements.txt");
+
+  // Title bar on row 2, status line on row 4 with the final count in
+  // columns 48 to 50, the success bar on row 5.
+  EXPECT_EQ(run.row(1), "");
+  EXPECT_EQ(run.row(2), kTitle);
+  EXPECT_TRUE(run.painted(2, 1, static_cast<int>(kTitle.size()), kBlue));
+  EXPECT_EQ(run.attribute(2, static_cast<int>(kTitle.size()) + 1), kGrey);
+  EXPECT_EQ(run.row(4), kStatus + " 3");
+  EXPECT_EQ(run.row(5), shown(kSuccess));
+  EXPECT_TRUE(run.painted(5, 1, static_cast<int>(kSuccess.size()), kBlue));
+  EXPECT_EQ(run.attribute(5, static_cast<int>(kSuccess.size()) + 1), kGrey);
+  EXPECT_EQ(run.row(6), "");
+  // No prompt; the program ended with the cursor on row 7 (Finish's new line).
+  EXPECT_EQ(run.keyboard().readsAfterEnd(), 0);
+  EXPECT_TRUE(run.display().finished);
+  EXPECT_EQ(run.display().finalRow, 7);
+  EXPECT_EQ(run.display().finalColumn, 1);
+
+  // AMSAT.ITK was emptied, then got three records; the input gained CR LF.
+  const std::string records = readFile(run.file("AMSAT.ITK"));
+  EXPECT_EQ(records.rfind("Satellite: ISS (ZARYA)\r\n", 0), 0u);
+  EXPECT_EQ(records.size(), 3 * (records.size() / 3));
+  EXPECT_EQ(readFile(run.file("elements.txt")), elementFile(3) + "\r\n");
+  EXPECT_FALSE(run.channels().isOpen(1));
+  EXPECT_FALSE(run.channels().isOpen(2));
+}
+
+TEST(ProgramDriver, APromptedRunConvertsTwoFilesIntoOneOutput) {
+  DriverRun run;
+  writeFile(run.file("A.TXT"), elementFile(2, "FIRST"));
+  writeFile(run.file("b.txt"), elementFile(1, "SECOND"));
+  run.run("", "  a.txt  \ro\rb.txt\rn\r");
+
+  const std::string output = readFile(run.file("AMSAT.ITK"));
+  const auto first = output.find("Satellite: FIRST\r\n");
+  const auto second = output.find("Satellite: SECOND\r\n");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(output.find("Satellite: FIRST\r\n", first + 1) != std::string::npos, true);
+
+  // The dialogue, row by row: the typed name keeps its trailing blanks, and
+  // the count starts again at zero for the second file.
+  EXPECT_EQ(run.row(4), kNamePrompt + "  a.txt");
+  EXPECT_EQ(run.row(5), "");
+  EXPECT_EQ(run.row(6), kStatus + " 2");
+  EXPECT_EQ(run.row(7), shown(kSuccess));
+  EXPECT_EQ(run.row(8), kAnotherPrompt + "o");
+  EXPECT_EQ(run.row(10), kNamePrompt + "b.txt");
+  EXPECT_EQ(run.row(12), kStatus + " 1");
+  EXPECT_EQ(run.row(13), shown(kSuccess));
+  EXPECT_EQ(run.row(14), kAnotherPrompt + "n");
+  EXPECT_EQ(run.display().finalRow, 16);
+  EXPECT_EQ(readFile(run.file("b.txt")), elementFile(1, "SECOND") + "\r\n");
+}
+
+TEST(ProgramDriver, AnEmptyNameShowsTheMissingFileBarThenAsksForAnother) {
+  DriverRun run;
+  run.run("", "\rn\r");
+  EXPECT_EQ(run.row(4), shown(kNamePrompt));
+  EXPECT_EQ(run.row(5), shown(kMissing));
+  EXPECT_TRUE(run.painted(5, 1, static_cast<int>(kMissing.size()), kRed));
+  EXPECT_EQ(run.attribute(5, static_cast<int>(kMissing.size()) + 1), kGrey);
+  EXPECT_EQ(run.row(6), kAnotherPrompt + "n");
+  EXPECT_EQ(readFile(run.file("AMSAT.ITK")), "");
+}
+
+TEST(ProgramDriver, OnlyOAndNAnswerTheQuestion) {
+  struct Case {
+    const char* typed;  // after a missing file; each answer ends with Enter
+    int prompts;        // another-file prompts shown before the program ends
+    bool askedName;     // whether the name prompt came back
+  };
+  constexpr Case kCases[] = {
+      {"oui\rQ\r\ro \rn\r", 5, false},
+      {" o\r", 1, true},    // leading blanks are dropped
+      {"o,x\r", 1, true},   // the field ends at the comma
+      {"N\r", 1, false},
+      {"O\r", 1, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    DriverRun run;
+    run.run("", "nothing.txt\r" + std::string(c.typed));
+    int prompts = 0;
+    for (int r = 1; r <= kScreenRows; ++r) prompts += run.row(r).rfind(shown(kAnotherPrompt), 0) == 0 ? 1 : 0;
+    EXPECT_EQ(prompts, c.prompts);
+    EXPECT_EQ(run.rowStartingWith(kNamePrompt, 5) != 0, c.askedName);
+    EXPECT_TRUE(run.display().finished);
+  }
+}
+
+TEST(ProgramDriver, TheEndOfTheKeysEndsTheProgramAsItsLastStepDoes) {
+  DriverRun run;
+  run.run("", "missing.txt\r");
+  EXPECT_EQ(run.row(5), shown(kMissing));
+  EXPECT_EQ(run.row(6), shown(kAnotherPrompt));
+  EXPECT_TRUE(run.display().finished);
+  EXPECT_EQ(run.display().finalRow, 7);
+  EXPECT_EQ(run.keyboard().readsAfterEnd(), 1);
+}
+
+TEST(ProgramDriver, AFileWithoutSetsShowsTheTwoRedLines) {
+  DriverRun run;
+  writeFile(run.file("notes.txt"), "hello\r\nworld\r\n");
+  run.run("notes.txt");
+  EXPECT_EQ(run.row(4), kStatus + " 0");
+  EXPECT_EQ(run.row(5), shown(kNoSets1));
+  EXPECT_EQ(run.row(6), shown(kNoSets2));
+  EXPECT_TRUE(run.painted(5, 1, static_cast<int>(kNoSets1.size()), kRed));
+  EXPECT_TRUE(run.painted(6, 1, static_cast<int>(kNoSets2.size()), kRed));
+  EXPECT_EQ(run.attribute(6, static_cast<int>(kNoSets2.size()) + 1), kGrey);
+}
+
+TEST(ProgramDriver, FaultySetsShowRedMessagesAndTheCountStaysInPlace) {
+  DriverRun run;
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  writeFile(run.file("mixed.txt"), "LONG LINE\r\n" + kIssLine1 + " \r\n" + kIssLine2 + "\r\n" +
+                                       "MARKED\r\n" + kIssLine1 + "\r\n" + badLine2 + "\r\n" + elementFile(1));
+  run.run("mixed.txt");
+  // The first message begins on the status line itself, in column 51; its
+  // closing text does not fit the rest of the row and starts the next one.
+  // The count is redrawn on row 4 after each record.
+  EXPECT_EQ(run.row(4), kStatus + " 2 Erreur de checksum LONG LINE");
+  EXPECT_TRUE(run.painted(4, 51, 78, kRed));
+  EXPECT_EQ(run.attribute(4, 79), kGrey);  // new lines above row 24 paint nothing
+  EXPECT_EQ(run.row(5), " - suivant");
+  EXPECT_TRUE(run.painted(5, 1, 10, kRed));
+  EXPECT_EQ(run.row(6), "");  // the empty line after the message
+  EXPECT_EQ(run.row(7), "erreur de checksum en MARKED - marqu\x82");
+  EXPECT_TRUE(run.painted(7, 1, 37, kRed));
+  EXPECT_EQ(run.row(8), "");
+  EXPECT_EQ(run.row(9), "");
+  EXPECT_EQ(run.row(10), shown(kSuccess));
+  const std::string output = readFile(run.file("AMSAT.ITK"));
+  EXPECT_NE(output.find("Satellite: MARKED         (erreur checksum 2-L)\r\n"), std::string::npos);
+  EXPECT_EQ(output.find("LONG LINE"), std::string::npos);
+}
+
+TEST(ProgramDriver, ADirectoryNamedAmsatItkShowsErreurAfterTheTitleAndEnds) {
+  // AMSAT.ITK cannot be created: " Erreur " on a red row right after the
+  // title, and the program ends without prompting (the answer is already
+  // "Q"), also when the command tail is empty.
+  DriverRun run;
+  ASSERT_EQ(mkdir(run.file("AMSAT.ITK").c_str(), 0755), 0);
+  run.run("");
+  EXPECT_EQ(run.row(2), kTitle);
+  EXPECT_EQ(run.row(3), "");
+  EXPECT_TRUE(run.painted(3, 1, 80, kGrey));  // the new line on row 3 paints nothing
+  EXPECT_EQ(run.row(4), " Erreur");
+  EXPECT_TRUE(run.painted(4, 1, 8, kRed));
+  EXPECT_EQ(run.keyboard().readsAfterEnd(), 0);
+  EXPECT_TRUE(run.display().finished);
+}
+
+TEST(ProgramDriver, TheProbesAddOneEmptyLinePerConversion) {
+  DriverRun run;
+  writeFile(run.file("twice.txt"), elementFile(1));
+  run.run("", "twice.txt\ro\rTWICE.TXT\rn\r");
+  EXPECT_EQ(readFile(run.file("twice.txt")), elementFile(1) + "\r\n\r\n");
+  const std::string output = readFile(run.file("AMSAT.ITK"));
+  EXPECT_EQ(output.size() % 2, 0u);
+  EXPECT_EQ(output.substr(0, output.size() / 2), output.substr(output.size() / 2));
+}
+
+// Runs the program as an unprivileged user (as root, file rights stop no
+// write) and gives its verdict to the test, or skips when that cannot be.
+void expectUnprivileged(const std::function<std::string()>& check) {
+  const auto outcome = ::tleconv::testing::runUnprivileged(check);
+  if (!outcome.ran) GTEST_SKIP() << "needs an unprivileged user: " << outcome.why;
+  EXPECT_TRUE(outcome.passed) << outcome.failure;
+}
+
+TEST(ProgramDriver, AReadOnlyInputIsNeverConverted) {
+  DriverRun run;
+  writeFile(run.file("ro.txt"), elementFile(1));
+  makeReachable(run.folder().path());
+  chmod(run.file("ro.txt").c_str(), 0444);
+  expectUnprivileged([&]() -> std::string {
+    run.run("ro.txt");
+    // The bar follows the title's row at once: no new line comes before it.
+    if (run.row(3) != shown(kNotWritable)) return "row 3 is \"" + run.row(3) + "\"";
+    if (run.attribute(3, 1) != kRed) return "row 3 is not red";
+    if (readFile(run.file("AMSAT.ITK")) != "") return "AMSAT.ITK is not empty";
+    if (readFile(run.file("ro.txt")) != elementFile(1)) return "the input changed";
+    return {};
+  });
+}
+
+TEST(ProgramDriver, AReadOnlyAmsatItkShowsErreurAndEnds) {
+  DriverRun run;
+  writeFile(run.file("AMSAT.ITK"), "kept");
+  writeFile(run.file("in.txt"), elementFile(1));
+  makeReachable(run.folder().path());
+  chmod(run.file("AMSAT.ITK").c_str(), 0444);
+  expectUnprivileged([&]() -> std::string {
+    run.run("");
+    if (run.row(4) != " Erreur") return "row 4 is \"" + run.row(4) + "\"";
+    if (run.keyboard().readsAfterEnd() != 0) return "the program prompted";
+    if (readFile(run.file("AMSAT.ITK")) != "kept") return "AMSAT.ITK changed";
+    return {};
+  });
+}
+
+// A file system whose AMSAT.ITK fills up after a number of bytes.
+class FullAfter : public PosixFileSystem {
+ public:
+  FullAfter(std::string folder, std::size_t room) : PosixFileSystem(std::move(folder)), room_(room) {}
+  std::size_t write(Handle file, const char* data, std::size_t size) override {
+    const std::size_t stored = PosixFileSystem::write(file, data, std::min(size, room_));
+    room_ -= stored;
+    return stored;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+TEST(ProgramDriver, AFullDiskWhileWritingRecordsShowsErreurAndKeepsTheRecordsBefore) {
+  std::string oneRecord;
+  {
+    // The size of one record, from a run with room enough.
+    DriverRun run;
+    writeFile(run.file("one.txt"), elementFile(1));
+    run.run("one.txt");
+    oneRecord = readFile(run.file("AMSAT.ITK"));
+  }
+  ASSERT_FALSE(oneRecord.empty());
+  // The probe's CR LF needs 2 bytes; then two records and half of a third.
+  const std::size_t room = 2 + 2 * oneRecord.size() + oneRecord.size() / 2;
+  DriverRun run([room](const std::string& folder) { return std::make_unique<FullAfter>(folder, room); });
+  writeFile(run.file("five.txt"), elementFile(5));
+  run.run("", "five.txt\rn\r");
+  // The third set was counted, but its record failed: the screen keeps the
+  // count drawn last.
+  EXPECT_EQ(run.row(6), kStatus + " 2");
+  EXPECT_EQ(run.row(7), " Erreur");
+  EXPECT_TRUE(run.painted(7, 1, 8, kRed));
+  EXPECT_EQ(run.row(8), kAnotherPrompt + "n");
+  const std::string output = readFile(run.file("AMSAT.ITK"));
+  EXPECT_EQ(output, oneRecord + oneRecord + oneRecord.substr(0, oneRecord.size() / 2));
+}
+
+}  // namespace
+}  // namespace tleconv
