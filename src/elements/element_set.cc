@@ -77,7 +77,9 @@ void cutDecay(std::string_view line1, Text& decayText) {
   if (decayText.back() == '0') decayText.back() = '1';
 }
 
-void cutFields(const LineWindow& window, ElementSet& set) {
+}  // namespace
+
+void cutElementSet(const LineWindow& window, ElementSet& set) {
   const std::string_view line1 = window.line1;
   const std::string_view line2 = window.line2;
 
@@ -122,8 +124,6 @@ void cutFields(const LineWindow& window, ElementSet& set) {
   set.rev = parseToDouble(set.revText);
 }
 
-}  // namespace
-
 char lineCheckDigit(std::string_view line) {
   // parseNumber of a single byte is its digit value for "0" to "9" and zero
   // for every other byte, so the sum needs no parsing. The sum is at most
@@ -149,7 +149,7 @@ SetKind ElementSetReader::nextElementSet(FieldSource& source, ElementSet& set) {
     set.nameLine = window.nameLine;
     return SetKind::kRejected;
   }
-  cutFields(window, set);
+  cutElementSet(window, set);
   return SetKind::kAccepted;
 }
 

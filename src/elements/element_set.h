@@ -80,6 +80,12 @@ class ElementSetReader {
   LineWindow window_;
 };
 
+// Cuts and adjusts the fields of a synchronised window whose two lines are
+// 69 characters long into `set`: the name, the texts and their values, and
+// whether both check digits match. Storing a value too large for its
+// precision raises 6.
+void cutElementSet(const LineWindow& window, ElementSet& set);
+
 // The check digit a line's sum gives: the last character of the sum's general
 // text, which for the whole numbers 0 to 612 is the units digit. Columns 1 to
 // 68 count, a "-" as 1, a digit as its value, every other byte as 0.
