@@ -97,7 +97,7 @@ GeneralText decayGeneralText(float decay) {
 
 std::int16_t checksumOf(const ElementSet& set, const GeneralText& eccentricity, const GeneralText& decay) {
   std::int16_t checksum = 0;
-  addToChecksum(checksum, set.nameLine);  // the name as read, not the marked name
+  addToChecksum(checksum, set.nameLine);  // the name line, not the marked name
   addToChecksum(checksum, "+");           // 2, for the decay line
   addToChecksum(checksum, set.catalogText);
   addToChecksum(checksum, set.epochText);

@@ -142,6 +142,31 @@ TEST(RecordWriter, AMarkedSetShowsItsMarkedNameAndSumsTheNameAsRead) {
   EXPECT_EQ(recordText(set), expected);
 }
 
+TEST(RecordWriter, CatalogNumbersOfSixDigitsAndMoreAreWrittenAndSummed) {
+  // An Alpha-5 set without a name line: its catalog text 105544 is its name
+  // too, and both count (19 each instead of the example's 0 + 20).
+  ::tleconv::testing::PieceList source({patched(kIssLine1, 3, "A5544"), patched(kIssLine2, 3, "A5544")});
+  ElementSetReader reader;
+  ElementSet set;
+  ASSERT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  std::string expected = issRecord("105544");
+  expected.replace(expected.find("25544"), 5, "105544");
+  expected.replace(expected.find("  295\r\n"), 7, "  313\r\n");
+  EXPECT_EQ(recordText(set), expected);
+
+  // The longest record: a marked name line of 255 bytes and nine digits.
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  set = readSet(std::string(255, '9'), kIssLine1, badLine2);
+  ASSERT_FALSE(set.checksumOk);
+  set.catalogText = "999999999";
+  const std::string record = recordText(set);
+  EXPECT_TRUE(record.starts_with("Satellite: " + std::string(255, '9') + "         (erreur checksum 2-L)\r\n"
+                                 "Catalog number: 999999999\r\nEpoch time:"));
+  // 255 nines and 81 for the catalog text, instead of 20.
+  EXPECT_NE(record.find(blanks("\r\nChecksum:_____________2651\r\n")), std::string::npos) << record;
+}
+
 TEST(RecordWriter, ElementSetNumbersAndZeroEccentricity) {
   struct Case {
     const char* line1Columns;  // columns 65 to 68
