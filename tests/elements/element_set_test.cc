@@ -261,6 +261,7 @@ TEST(ElementSetReader, CatalogNumbersThatAreNeitherNonZeroNorAlphaFiveNeverSynch
       {"blanks in line 1", 1, "     "},
       {"zeros in line 2", 2, "00000"},
       {"lower case", 1, "a5544"},
+      {"a lower-case exponent letter", 2, "e1234"},
       {"I", 1, "I0001"},
       {"O", 2, "O0001"},
       {"a letter and three digits", 1, "A001 "},
