@@ -6,6 +6,7 @@
 
 #include "support/element_fixtures.h"
 #include "support/headless_console.h"
+#include "support/shown_texts.h"
 #include "support/test_support.h"
 
 namespace tleconv {
@@ -16,6 +17,7 @@ using ::tleconv::testing::kIssLine1;
 using ::tleconv::testing::kIssLine2;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::writeFile;
+namespace written = ::tleconv::testing::written;
 
 const std::string kGood = elementFile(1, "GOOD");
 const std::string kRejected = elementFile(1, "BAD", kIssLine1, kIssLine2 + "  ");
@@ -38,7 +40,7 @@ TEST_F(ConversionPass, TheCountGrowsToTheRightFromColumn48) {
   for (int i = 0; i < 12; ++i) input += kGood;
   convert(input);
   EXPECT_EQ(count_, 12.0F);
-  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  12");
+  EXPECT_EQ(row(4), written::kStatus + " 12");
   EXPECT_EQ(console.state().cell(4, 48).character, ' ');
   EXPECT_EQ(console.cursorRow(), 5);  // the new line after the end of input
   EXPECT_EQ(console.cursorColumn(), 1);
@@ -73,7 +75,7 @@ TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
   convert(kRejected + kRejected);
   EXPECT_EQ(count_, 0.0F);
   EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), "");
-  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  0 Erreur de checksum BAD");
+  EXPECT_EQ(row(4), written::kStatus + " 0 Erreur de checksum BAD");
   EXPECT_EQ(row(5), " - suivant");
   EXPECT_EQ(row(7), "Erreur de checksum BAD - suivant");
 }

@@ -25,8 +25,7 @@ TEST(ProgramScript, AFileOnTheCommandLineWithoutATerminal) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << "escape codes in the script output";
   EXPECT_NE(outcome.output.find(kTitle + "\n"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find(" Traitement en cours...  Nombre de satellites:  35\n"), std::string::npos)
-      << outcome.output;
+  EXPECT_NE(outcome.output.find(kStatus + "  35\n"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find(kSuccess + "\n"), std::string::npos);
   EXPECT_EQ(outcome.output.find(kNamePrompt), std::string::npos);
   EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
@@ -80,13 +79,12 @@ TEST(ProgramScript, TheExitStatusIsZeroWhateverHappens) {
   TemporaryFolder folder;
   const auto missing = runInFolder(kProgram, folder.path(), {"no-such-file.txt"}, "");
   EXPECT_EQ(missing.exitStatus, 0);
-  EXPECT_NE(missing.output.find(" Fichier absent du r\u00e9pertoire utilis\u00e9"), std::string::npos)
-      << missing.output;
+  EXPECT_NE(missing.output.find(kMissing), std::string::npos) << missing.output;
   writeFile(folder.file("empty.txt"), "");
   const auto empty = runInFolder(kProgram, folder.path(), {"empty.txt"}, "");
   EXPECT_EQ(empty.exitStatus, 0);
-  EXPECT_NE(empty.output.find(" Fichier ne contenant pas d'\u00e9l\u00e9ments"), std::string::npos);
-  EXPECT_NE(empty.output.find(" orbitaux au format NASA (2 lignes)"), std::string::npos);
+  EXPECT_NE(empty.output.find(kNoSets1), std::string::npos);
+  EXPECT_NE(empty.output.find(kNoSets2), std::string::npos);
 }
 
 TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
@@ -100,9 +98,6 @@ TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
 // Files and names that must end with the right message or a normal end, the
 // exit status 0 and AMSAT.ITK holding exactly what came before any failure.
 TEST(ProgramScript, HostileFilesAndNames) {
-  const std::string kMissing = " Fichier absent du r\u00e9pertoire utilis\u00e9";
-  const std::string kNoSets = " Fichier ne contenant pas d'\u00e9l\u00e9ments";
-  const std::string kFailure = " Erreur";
   struct Case {
     const char* name;
     std::function<void(const TemporaryFolder&)> prepare;
@@ -114,7 +109,7 @@ TEST(ProgramScript, HostileFilesAndNames) {
   const std::string longName(255, 'n');
   const Case kCases[] = {
       {"a file of only commas", [](const TemporaryFolder& f) { writeFile(f.file("commas"), std::string(1 << 20, ',')); },
-       {"commas"}, "", kNoSets, 0},
+       {"commas"}, "", kNoSets1, 0},
       {"unclosed double quotes", [](const TemporaryFolder& f) { writeFile(f.file("quotes"), "\"ISS\r\n\"\"\"x\r\n\"abc"); },
        {"quotes"}, "", kFailure, 0},
       {"a set, then an unclosed quote",
@@ -130,12 +125,12 @@ TEST(ProgramScript, HostileFilesAndNames) {
        {"loop-a"}, "", kMissing, 0},
       {"a typed name of 300 bytes opens its first 255",
        [&](const TemporaryFolder& f) { writeFile(f.file(longName), readFile(kSample)); }, {},
-       std::string(300, 'n') + "\nn\n", " Traitement en cours...  Nombre de satellites:  35", 35},
+       std::string(300, 'n') + "\nn\n", kStatus + "  35", 35},
       {"a name with non-ASCII bytes",
        [](const TemporaryFolder& f) { writeFile(f.file("\xc3\xa9l\xc3\xa9ments \x82.tle"), readFile(kSample)); },
-       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", " R\u00e9sultat dans le fichier AMSAT.ITK", 35},
+       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", kSuccess, 35},
       {"AMSAT.ITK itself", [](const TemporaryFolder& f) { writeFile(f.file("AMSAT.ITK"), readFile(kSample)); },
-       {"amsat.itk"}, "", kNoSets, 0},
+       {"amsat.itk"}, "", kNoSets1, 0},
       {"random bytes", [](const TemporaryFolder& f) {
          std::string bytes(1 << 20, '\0');
          std::uint32_t state = 2026;
@@ -173,7 +168,7 @@ TEST(ProgramScript, AFileSizeLimitEndsTheConversionWithTheGeneralMessage) {
                                    {"-c", "ulimit -f 12 && exec \"$0\" \"$@\"", kProgram, "amateur.tle"}, "");
   EXPECT_EQ(outcome.signal, 0) << "ended by the file-size signal";
   EXPECT_EQ(outcome.exitStatus, 0);
-  EXPECT_NE(outcome.output.find("\n Erreur\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\n" + kFailure + "\n"), std::string::npos) << outcome.output;
   const std::string written = readFile(folder.file("AMSAT.ITK"));
   EXPECT_GT(countOf(written, "Satellite: "), 0);
   EXPECT_LT(written.size(), allRecords.size());

@@ -207,14 +207,8 @@ const PaneCell& PaneScreen::at(int row, int column) const {
 
 std::string PaneScreen::rowText(int row) const {
   std::string text;
-  std::size_t kept = 0;
-  for (int column = 1; column <= columns; ++column) {
-    const std::string& character = at(row, column).text;
-    text += character;
-    if (character != " ") kept = text.size();
-  }
-  text.resize(kept);
-  return text;
+  for (int column = 1; column <= columns; ++column) text += at(row, column).text;
+  return withoutTrailingBlanks(text);
 }
 
 std::string PaneScreen::text() const {
