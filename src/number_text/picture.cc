@@ -21,7 +21,7 @@ constexpr std::size_t kMaxPictureText = 255;
 // Step 7: "%" and the general text without its leading blank, then the blank
 // that pads it; nothing is cut, nothing rounded.
 char* putOverflowText(char* out, Extended value) {
-  const GeneralText general = generalText(value);
+  const GeneralTextBuffer general = formatGeneralToBuffer(value);
   const std::size_t from = general.length > 0 && general.bytes[0] == ' ' ? 1 : 0;
   *out++ = '%';
   std::memcpy(out, general.bytes + from, general.length - from);
@@ -64,7 +64,7 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
 
   // Step 1: the digits of the general text, already rounded to 16
   // significant digits: the value is digits x 10^exponent.
-  const GeneralNumber general = generalNumber(value);
+  const GeneralWholeDigits general = generateWholeDigits(value);
   std::uint64_t digits = general.digits;
   int exponent = general.exponent;
   bool negative = general.negative;

@@ -120,7 +120,7 @@ Text referencePicture(std::string_view picture, Extended value) {
   const PictureField field = pictureField(picture);
 
   // Step 1: the general text, already rounded to 16 significant digits.
-  const GeneralText general = generalText(value);
+  const GeneralTextBuffer general = formatGeneralToBuffer(value);
 
   // Step 2: its sign, digits, point and exponent.
   const GeneralParts parts = decompose(general.view());
