@@ -227,7 +227,7 @@ void ChannelTable::writeTo(int number, std::string_view text) {
 void ChannelTable::writeNumberTo(int number, Extended value) {
   Channel& out = outputChannel(number);
   numberText_.clear();
-  appendGeneral(numberText_, value);
+  appendGeneralText(numberText_, value);
   numberText_.push_back(' ');
   put(out, numberText_.data(), numberText_.size());
 }

@@ -48,7 +48,6 @@ Text formatPaddedGeneral(Extended value);
 // Appends the general text (without the blank) to `out`; the same text as
 // formatGeneral, for callers that build a longer text.
 void appendGeneralText(Text& out, Extended value);
-inline void appendGeneral(Text& out, Extended value) { appendGeneralText(out, value); }
 
 // Whole numbers as decimal digits, for the general text and the pictures.
 inline constexpr std::uint64_t kWholePowersOfTen[20] = {
