@@ -161,6 +161,21 @@ TEST(ProgramDriver, AFileWithoutSetsShowsTheTwoRedLines) {
   EXPECT_EQ(run.attribute(6, static_cast<int>(written::kNoSets2.size()) + 1), kGrey);
 }
 
+TEST(ProgramDriver, ALineTwoWithoutTheBlankAfterItsTwoIsNoSet) {
+  // Each line 2 has its check digit right and a catalog number in columns 3
+  // to 7: only its second column keeps it from being a set.
+  for (const char* start : {"2X", "2-", "22", "2\t"}) {
+    SCOPED_TRACE(::testing::PrintToString(start));
+    HeadlessConsole run(withCommandLine("almost.txt"));
+    const std::string line2 = ::tleconv::testing::patched(start + kIssLine2.substr(2), 1, "");
+    writeFile(run.file("almost.txt"), elementFile(1, "ALMOST", kIssLine1, line2));
+    runDriver(run);
+    EXPECT_EQ(run.row(4), written::kStatus + " 0");
+    EXPECT_EQ(run.row(5), withoutTrailingBlanks(written::kNoSets1));
+    EXPECT_EQ(readFile(run.file("AMSAT.ITK")), "");
+  }
+}
+
 TEST(ProgramDriver, FaultySetsShowRedMessagesAndTheCountStaysInPlace) {
   HeadlessConsole run(withCommandLine("mixed.txt"));
   std::string badLine2 = kIssLine2;
@@ -211,6 +226,21 @@ TEST(ProgramDriver, TheProbesAddOneEmptyLinePerConversion) {
   const std::string output = readFile(run.file("AMSAT.ITK"));
   EXPECT_EQ(output.size() % 2, 0u);
   EXPECT_EQ(output.substr(0, output.size() / 2), output.substr(output.size() / 2));
+}
+
+TEST(ProgramDriver, AfterTheGeneralTrapTheNextPromptIsLightGreyOnBlack) {
+  // An unclosed double quote: the data ends inside a field, the red
+  // " Erreur " row, then the question in the plain colours.
+  HeadlessConsole run(withKeys("quote.txt\rn\r"));
+  writeFile(run.file("quote.txt"), "\"never closed\r\n");
+  runDriver(run);
+  const int prompt = run.rowStartingWith(written::kAnotherPrompt);
+  ASSERT_GT(prompt, 0) << "no another-file prompt";
+  EXPECT_EQ(run.row(prompt - 1), " Erreur");
+  EXPECT_TRUE(run.painted(prompt - 1, 1, 8, kRed));
+  const int promptEnd = static_cast<int>(written::kAnotherPrompt.size()) + 1;  // the typed "n" too
+  EXPECT_EQ(run.row(prompt), written::kAnotherPrompt + "n");
+  EXPECT_TRUE(run.painted(prompt, 1, promptEnd, kGrey));
 }
 
 // Runs the program as an unprivileged user (as root, file rights stop no
