@@ -1,9 +1,9 @@
 #include "convert/record_writer.h"
 
-#include <array>
 #include <cstring>
 
 #include "base/errors.h"
+#include "number_text/digit_values.h"
 #include "number_text/general_text.h"
 #include "number_text/picture.h"
 
@@ -19,16 +19,9 @@ const PictureField kWholePicture = pictureField("#####");
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
-// What each character adds to the record checksum: "-" 1, "+" 2, and the
-// value parseNumber gives the single character, which is that of a digit and
-// 0 for every other character.
-constexpr std::array<std::uint8_t, 256> kChecksumValues = [] {
-  std::array<std::uint8_t, 256> values{};
-  values['-'] = 1;
-  values['+'] = 2;
-  for (int digit = 1; digit <= 9; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-  return values;
-}();
+// What each character adds to the record checksum: a digit its value, "-" 1
+// and "+" 2.
+constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
 
 // The record's bytes in a buffer of their own. The longest record holds a
 // marked name of 285 bytes and twelve lines of at most 50 bytes.
@@ -86,8 +79,8 @@ namespace {
 // same either way; one of 11 stays whole, since its first 7 and last 5
 // characters overlap and would repeat its "E" (" 3.125E-002" is not
 // " 3.125EE-002").
-GeneralText decayGeneralText(float decay) {
-  GeneralText text = generalText(decay);
+GeneralTextBuffer decayGeneralText(float decay) {
+  GeneralTextBuffer text = formatGeneralToBuffer(decay);
   if (text.length > 12) {
     std::memmove(text.bytes + 7, text.bytes + text.length - 5, 5);
     text.length = 12;
@@ -95,7 +88,7 @@ GeneralText decayGeneralText(float decay) {
   return text;
 }
 
-std::int16_t checksumOf(const ElementSet& set, const GeneralText& eccentricity, const GeneralText& decay) {
+std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentricity, const GeneralTextBuffer& decay) {
   std::int16_t checksum = 0;
   addToChecksum(checksum, set.nameLine);  // the name line, not the marked name
   addToChecksum(checksum, "+");           // 2, for the decay line
@@ -114,8 +107,8 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralText& eccentricity, 
 }
 
 void putRecord(RecordBytes& out, const ElementSet& set) {
-  const GeneralText eccentricity = generalText(set.eccentricity);
-  const GeneralText decay = decayGeneralText(set.decay);
+  const GeneralTextBuffer eccentricity = formatGeneralToBuffer(set.eccentricity);
+  const GeneralTextBuffer decay = decayGeneralText(set.decay);
   const std::int16_t checksum = checksumOf(set, eccentricity, decay);
 
   out.put("Satellite: ");
@@ -128,7 +121,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   // The element set number in its padded general text.
   out.put("Element set:");
   out.blanks(4);
-  out.put(generalText(set.elementSet).view());
+  out.put(formatGeneralToBuffer(set.elementSet).view());
   out.put(" ");
   out.lineEnd();
   out.line("Inclination:", 4, kAnglePicture, set.inclination, " deg");
@@ -153,7 +146,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
 Text decayRateText(float decay) { return Text(decayGeneralText(decay).view()); }
 
 std::int16_t recordChecksum(const ElementSet& set) {
-  return checksumOf(set, generalText(set.eccentricity), decayGeneralText(set.decay));
+  return checksumOf(set, formatGeneralToBuffer(set.eccentricity), decayGeneralText(set.decay));
 }
 
 Text recordText(const ElementSet& set) {

@@ -2,6 +2,8 @@
 //
 // Usage: tleconv [element file]
 // Without a file name the program asks for one, and offers further files.
+#include <csignal>
+
 #include "files/channels.h"
 #include "console/console.h"
 #include "files/file_system_posix.h"
@@ -9,6 +11,9 @@
 #include "program/program_driver.h"
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit must fail with error 61 (a full disk),
+  // not end the program through the signal's default action.
+  std::signal(SIGXFSZ, SIG_IGN);
   tleconv::PosixTerminal terminal;
   tleconv::PosixFileSystem files;
   tleconv::ChannelTable channels(files);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,8 +27,7 @@ TEST(ProgramScript, AFileOnTheCommandLineWithoutATerminal) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << "escape codes in the script output";
   EXPECT_NE(outcome.output.find(kTitle + "\n"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find(" Traitement en cours...  Nombre de satellites:  35\n"), std::string::npos)
-      << outcome.output;
+  EXPECT_NE(outcome.output.find(kStatus + "  35\n"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find(kSuccess + "\n"), std::string::npos);
   EXPECT_EQ(outcome.output.find(kNamePrompt), std::string::npos);
   EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
@@ -81,13 +81,12 @@ TEST(ProgramScript, TheExitStatusIsZeroWhateverHappens) {
   TemporaryFolder folder;
   const auto missing = runInFolder(kProgram, folder.path(), {"no-such-file.txt"}, "");
   EXPECT_EQ(missing.exitStatus, 0);
-  EXPECT_NE(missing.output.find(" Fichier absent du r\u00e9pertoire utilis\u00e9"), std::string::npos)
-      << missing.output;
+  EXPECT_NE(missing.output.find(kMissing), std::string::npos) << missing.output;
   writeFile(folder.file("empty.txt"), "");
   const auto empty = runInFolder(kProgram, folder.path(), {"empty.txt"}, "");
   EXPECT_EQ(empty.exitStatus, 0);
-  EXPECT_NE(empty.output.find(" Fichier ne contenant pas d'\u00e9l\u00e9ments"), std::string::npos);
-  EXPECT_NE(empty.output.find(" orbitaux au format NASA (2 lignes)"), std::string::npos);
+  EXPECT_NE(empty.output.find(kNoSets1), std::string::npos);
+  EXPECT_NE(empty.output.find(kNoSets2), std::string::npos);
 }
 
 TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
@@ -101,9 +100,6 @@ TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
 // Files and names that must end with the right message or a normal end, the
 // exit status 0 and AMSAT.ITK holding exactly what came before any failure.
 TEST(ProgramScript, HostileFilesAndNames) {
-  const std::string kMissing = " Fichier absent du r\u00e9pertoire utilis\u00e9";
-  const std::string kNoSets = " Fichier ne contenant pas d'\u00e9l\u00e9ments";
-  const std::string kFailure = " Erreur";
   struct Case {
     const char* name;
     std::function<void(const TemporaryFolder&)> prepare;
@@ -115,7 +111,7 @@ TEST(ProgramScript, HostileFilesAndNames) {
   const std::string longName(255, 'n');
   const Case kCases[] = {
       {"a file of only commas", [](const TemporaryFolder& f) { writeFile(f.file("commas"), std::string(1 << 20, ',')); },
-       {"commas"}, "", kNoSets, 0},
+       {"commas"}, "", kNoSets1, 0},
       {"unclosed double quotes", [](const TemporaryFolder& f) { writeFile(f.file("quotes"), "\"ISS\r\n\"\"\"x\r\n\"abc"); },
        {"quotes"}, "", kFailure, 0},
       {"a set, then an unclosed quote",
@@ -131,12 +127,12 @@ TEST(ProgramScript, HostileFilesAndNames) {
        {"loop-a"}, "", kMissing, 0},
       {"a typed name of 300 bytes opens its first 255",
        [&](const TemporaryFolder& f) { writeFile(f.file(longName), readFile(kSample)); }, {},
-       std::string(300, 'n') + "\nn\n", " Traitement en cours...  Nombre de satellites:  35", 35},
+       std::string(300, 'n') + "\nn\n", kStatus + "  35", 35},
       {"a name with non-ASCII bytes",
        [](const TemporaryFolder& f) { writeFile(f.file("\xc3\xa9l\xc3\xa9ments \x82.tle"), readFile(kSample)); },
-       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", " R\u00e9sultat dans le fichier AMSAT.ITK", 35},
+       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", kSuccess, 35},
       {"AMSAT.ITK itself", [](const TemporaryFolder& f) { writeFile(f.file("AMSAT.ITK"), readFile(kSample)); },
-       {"amsat.itk"}, "", kNoSets, 0},
+       {"amsat.itk"}, "", kNoSets1, 0},
       {"random bytes", [](const TemporaryFolder& f) {
          std::string bytes(1 << 20, '\0');
          std::uint32_t state = 2026;
@@ -325,6 +321,30 @@ TEST(ProgramScript, FaultySetsWithoutARealNameShowTheNameTheyGoBy) {
       renamedRecord(sampleRecords[2], c, c.catalog() + "         (erreur checksum 2-L)", c.catalog(), c.catalog()),
   };
   EXPECT_EQ(converted.records, expected);
+}
+
+// A file-size limit is a full disk for AMSAT.ITK: error 61 goes to the
+// general trap, and the records written before it stay. The signal that the
+// limit sends must not end the program.
+TEST(ProgramScript, AFileSizeLimitEndsTheConversionWithTheGeneralMessage) {
+  TemporaryFolder whole;
+  writeFile(whole.file("amateur.tle"), readFile(kSample));
+  ASSERT_EQ(runInFolder(kProgram, whole.path(), {"amateur.tle"}, "").exitStatus, 0);
+  const std::string allRecords = readFile(whole.file("AMSAT.ITK"));
+
+  TemporaryFolder folder;
+  writeFile(folder.file("amateur.tle"), readFile(kSample));
+  ::signal(SIGXFSZ, SIG_DFL);  // the program starts with the signal's default action
+  // 12 blocks: the element file and its appended empty line fit, all records do not.
+  const auto outcome = runInFolder("/bin/sh", folder.path(),
+                                   {"-c", "ulimit -f 12 && exec \"$0\" \"$@\"", kProgram, "amateur.tle"}, "");
+  EXPECT_EQ(outcome.signal, 0) << "ended by the file-size signal";
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_NE(outcome.output.find("\n" + kFailure + "\n"), std::string::npos) << outcome.output;
+  const std::string written = readFile(folder.file("AMSAT.ITK"));
+  EXPECT_GT(countOf(written, "Satellite: "), 0);
+  EXPECT_LT(written.size(), allRecords.size());
+  EXPECT_EQ(allRecords.substr(0, written.size()), written);
 }
 
 }  // namespace
