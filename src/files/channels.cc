@@ -118,9 +118,9 @@ ChannelTable::~ChannelTable() { closeAll(); }
 
 void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mode) {
   // Step 1: the name. Its letter case is left alone: the file system matches
-  // it as a DOS user expects.
+  // it as a DOS user expects. It is never cut: a shortened name could open a
+  // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
-  name = name.substr(0, kMaxFileNameLength);
 
   // Step 2: a number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
