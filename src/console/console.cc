@@ -45,9 +45,7 @@ Text ConsoleState::rowText(int row) const {
 }
 
 Console::Console(int width, Keyboard& keyboard, Display& display, Text commandLine)
-    : state_(width), keyboard_(keyboard), display_(display), commandLine_(std::move(commandLine)) {
-  if (commandLine_.size() > kMaxCommandTail) commandLine_.resize(kMaxCommandTail);
-}
+    : state_(width), keyboard_(keyboard), display_(display), commandLine_(std::move(commandLine)) {}
 
 void Console::clearScreen() {
   clearScreenWithoutRefresh();
@@ -96,6 +94,15 @@ Text Console::commandTail() const {
   std::size_t first = 0;
   while (first < commandLine_.size() && commandLine_[first] == ' ') ++first;
   return commandLine_.substr(first);
+}
+
+void Console::showTypedLine(std::string_view prompt, std::string_view typed) {
+  writeBytesWithoutRefresh(prompt);
+  writeBytesWithoutRefresh("? ");
+  // A typed key is always a printable byte; a name given otherwise may hold
+  // any byte, and shows each one as a character rather than acting on it.
+  for (const char byte : typed) storeByte(static_cast<std::uint8_t>(byte));
+  newLine();
 }
 
 void Console::editLine() {
@@ -268,17 +275,6 @@ void Console::scroll() {
   // attribute across the whole width; row 25 is untouched.
   std::copy(rowStart(2), rowStart(kScrollingRows + 1), rowStart(1));
   std::fill(rowStart(kScrollingRows), rowStart(kScrollingRows + 1), Cell{kBlank, state_.attribute});
-}
-
-Text commandTailFromArguments(int argc, const char* const* argv) {
-  Text tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail.push_back(' ');
-    tail.append(argv[i]);
-    if (tail.size() >= kMaxCommandTail) break;
-  }
-  if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
-  return tail;
 }
 
 }  // namespace tleconv

@@ -365,6 +365,35 @@ TEST(ConsolePromptLine, ThePromptWrapsByteByByte) {
   EXPECT_EQ(bench.console.cursorRow(), 6);
 }
 
+// A line shown as typed leaves the screen as typing it at the prompt does;
+// bytes a key cannot give still take one cell each.
+TEST(ConsolePromptLine, ALineShownAsTypedLooksLikeOneTyped) {
+  const Text prompt = " Nom du fichier \x85 convertir   ";
+  for (const Text& name : {Text("elements.txt"), Text(""), Text(200, 'w') + "  "}) {
+    SCOPED_TRACE(name.size());
+    Bench typed(name + "\r");
+    typed.console.moveCursor(24, 5);
+    typed.console.promptLine(prompt);
+    Bench shown;
+    shown.console.moveCursor(24, 5);
+    shown.console.showTypedLine(prompt, name);
+    EXPECT_EQ(shown.console.state().cells, typed.console.state().cells);
+    EXPECT_EQ(shown.console.cursorRow(), typed.console.cursorRow());
+    EXPECT_EQ(shown.console.cursorColumn(), typed.console.cursorColumn());
+    EXPECT_EQ(shown.display.scrolledOff, typed.display.scrolledOff);
+    EXPECT_EQ(shown.keyboard.readsAfterEnd(), 0);
+  }
+  Bench controls;
+  controls.console.writeText("kept");
+  controls.console.newLine();
+  controls.console.showTypedLine("P", "a\x0c\x07\n\xc3\xa9");
+  EXPECT_EQ(controls.display.clears, 0);
+  EXPECT_EQ(controls.display.beeps, 0);
+  EXPECT_EQ(controls.row(1), "kept");
+  EXPECT_EQ(controls.console.state().rowText(2).substr(0, 9), "P? a\x0c\x07\n\xc3\xa9");
+  EXPECT_EQ(controls.console.cursorRow(), 3);
+}
+
 // takeField on a typed line: leading blanks go, trailing blanks stay, text
 // after a comma is left for the next field; a quoted field runs to the
 // closing quote (commas inside it stay) and is given without its quotes.
@@ -485,33 +514,12 @@ TEST(ConsoleCommandTail, DropsLeadingBlanksOnly) {
       {"", ""},
       {"    ", ""},
       {"\t x", "\t_x"},
-      {std::string(200, 'n'), std::string(127, 'n')},
+      {std::string(5000, 'n'), std::string(5000, 'n')},  // never cut
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
     Bench bench({}, 80, c.commandLine);
     EXPECT_EQ(showBlanks(bench.console.commandTail()), c.tail);
-  }
-}
-
-TEST(ConsoleCommandTail, JoinsTheArgumentsWithSingleBlanks) {
-  struct Case {
-    std::vector<const char*> arguments;
-    std::string joined;
-  };
-  const std::string longArgument(150, 'z');
-  const std::string almostFull(126, 'y');
-  const Case kCases[] = {
-      {{"tleconv"}, ""},
-      {{"tleconv", "Elements.TXT"}, "Elements.TXT"},
-      {{"tleconv", "a", "b  c"}, "a b  c"},
-      {{"tleconv", "", "x"}, " x"},
-      {{"tleconv", longArgument.c_str(), "more"}, std::string(127, 'z')},
-      {{"tleconv", almostFull.c_str(), "more"}, almostFull + " "},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.joined);
-    EXPECT_EQ(commandTailFromArguments(static_cast<int>(c.arguments.size()), c.arguments.data()), c.joined);
   }
 }
 
