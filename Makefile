@@ -6,6 +6,11 @@ PREFIX ?= /usr/local
 BUILD := build/default
 PROGRAM := $(BUILD)/src/tleconv
 RUN_PROGRAM := build/run/src/tleconv
+# Ninja, when installed, compiles the sources of every layer side by side
+# (make's generator waits for each library before the next one's sources),
+# which halves the time of make run; a build folder keeps the generator it
+# was made with.
+RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
 
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
@@ -29,7 +34,7 @@ build: deps
 # Builds the program alone (no tests, its own build folder), converts the
 # bundled sample in a fresh scratch folder and shows the result.
 run: deps-run
-	cmake --preset run >/dev/null
+	cmake --preset run $(RUN_GENERATOR) >/dev/null
 	cmake --build --preset run -j $(JOBS)
 	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
