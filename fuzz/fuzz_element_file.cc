@@ -7,25 +7,29 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/channels.h"
 #include "base/errors.h"
-#include "elements/element_set.h"
+#include "convert/channel_fields.h"
+#include "convert/channel_numbers.h"
 #include "convert/record_writer.h"
+#include "elements/element_set.h"
+#include "files/channels.h"
 #include "support/memory_file_system.h"
 
 namespace {
 
-class ChannelFields : public tleconv::FieldSource {
+// The pass's own field source, with a check that no field ever grows beyond
+// the longest one a channel gives.
+class CheckedFields : public tleconv::FieldSource {
  public:
-  explicit ChannelFields(tleconv::ChannelTable& channels) : channels_(channels) {}
-  void nextField(tleconv::Text& piece) override {
-    channels_.readFieldFrom(1, piece);
-    if (piece.size() > tleconv::kMaxFieldLength) std::abort();
+  explicit CheckedFields(tleconv::ChannelTable& channels) : fields_(channels, tleconv::kInputChannel) {}
+  void nextField(tleconv::Text& field) override {
+    fields_.nextField(field);
+    if (field.size() > tleconv::kMaxFieldLength) std::abort();
   }
-  bool exhausted() override { return channels_.atEndOf(1); }
+  bool exhausted() override { return fields_.exhausted(); }
 
  private:
-  tleconv::ChannelTable& channels_;
+  tleconv::ChannelFields fields_;
 };
 
 }  // namespace
@@ -37,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tleconv::resetFloatState();
   std::size_t records = 0;
   try {
-    channels.openChannel(1, "IN.TXT", tleconv::ChannelMode::Input);
-    channels.openChannel(2, "AMSAT.ITK", tleconv::ChannelMode::Output);
-    ChannelFields pieces(channels);
+    channels.openChannel(tleconv::kInputChannel, "IN.TXT", tleconv::ChannelMode::Input);
+    channels.openChannel(tleconv::kOutputChannel, tleconv::kOutputFileName, tleconv::ChannelMode::Output);
+    CheckedFields fields(channels);
     tleconv::ElementSetReader reader;
     tleconv::ElementSet set;
-    for (tleconv::SetKind kind; (kind = reader.nextElementSet(pieces, set)) != tleconv::SetKind::kEndOfInput;) {
+    for (tleconv::SetKind kind; (kind = reader.nextElementSet(fields, set)) != tleconv::SetKind::kEndOfInput;) {
       if (kind == tleconv::SetKind::kAccepted) {
         tleconv::writeRecord(channels, set);
         ++records;
@@ -53,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   channels.closeAll();
   // Each record is fourteen lines, each ended by CR LF.
-  const std::string output = files.files["AMSAT.ITK"];
+  const std::string output = files.files[tleconv::kOutputFileName];
   std::size_t lineEnds = 0;
   for (std::size_t at = 0; (at = output.find("\r\n", at)) != std::string::npos; at += 2) ++lineEnds;
   if (lineEnds < records * 14) std::abort();

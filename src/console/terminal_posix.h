@@ -1,34 +1,27 @@
-// The keyboard and display of a POSIX machine.
+// The keyboard and display of a POSIX machine: this process's standard input
+// and output.
 //
-// On a terminal: raw keys through termios (no echo, CR as Enter, signals kept),
-// cells painted with ANSI/VT sequences on the main screen, repaints of changed
-// cells only, at most about 60 a second unless asked now, a repaint after
-// SIGWINCH, BEL for the beep, and the terminal given back as found on every
-// exit (normal end, SIGINT, SIGTERM, SIGHUP).
-//
-// Without a terminal: standard input's bytes are the keys (LF, CR or CR LF is
-// Enter; at its end a wait for a key gives kEndOfInput for ever), and standard
-// output gets plain UTF-8 text lines without escape codes: each row as it
-// scrolls off, the rows a clear takes away (up to the last non-blank one), and
-// at the end the final screen up to its last non-blank row. There is no bell.
-//
-// Mixed cases: with the screen on a terminal and the keys from a file or pipe,
-// the screen is painted and the keys are read as from a file (the terminal's
-// settings are left alone). With the keys from a terminal and the text going
-// to a file or pipe, the terminal keeps its own line editing and echo, and a
-// line typed there is read as from a file.
-//
-// The beep: BEL, a quarter second each, queued behind each other up to one
-// second in all; beeps beyond that are dropped, so the end never waits long.
+// With standard output on a terminal, the console is painted there
+// (terminal_display.h); otherwise it goes out as plain text lines
+// (script_display.h). With both ends on the terminal, the keys are read one
+// by one in raw mode; otherwise standard input's bytes are the keys as from a
+// file (LF, CR or CR LF is Enter), and a terminal on the keyboard's side
+// keeps its own line editing and echo (raw_keyboard.h).
 #pragma once
 
 #include <memory>
 
+#include "console/posix_display.h"
+#include "console/raw_keyboard.h"
 #include "console/terminal.h"
 
 namespace tleconv {
 
-// The keyboard and display of this process's standard input and output.
+// The display for this process's standard output: a painted terminal when it
+// is one, plain text lines otherwise. `inputIsTerminal`: standard input is a
+// terminal too.
+std::unique_ptr<PosixDisplay> makeStandardOutputDisplay(bool inputIsTerminal);
+
 class PosixTerminal {
  public:
   PosixTerminal();  // sets up the terminal when there is one
@@ -36,15 +29,14 @@ class PosixTerminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  Keyboard& keyboard();
-  Display& display();
+  Keyboard& keyboard() { return *keyboard_; }
+  Display& display() { return *display_; }
   // 80, or 40 when standard output is a terminal narrower than 80 columns.
-  int consoleWidth() const;
-
-  struct Parts;
+  int consoleWidth() const { return display_->consoleWidth(); }
 
  private:
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<PosixDisplay> display_;
+  std::unique_ptr<RawKeyboard> keyboard_;  // waits on the display, so it goes first
 };
 
 }  // namespace tleconv

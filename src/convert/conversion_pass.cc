@@ -2,24 +2,13 @@
 
 #include "base/errors.h"
 #include "base/places.h"
+#include "convert/channel_fields.h"
 #include "elements/element_set.h"
 #include "convert/record_writer.h"
 #include "base/extended.h"
 
 namespace tleconv {
 namespace {
-
-// The input channel as the reader's piece source.
-class ChannelFields : public FieldSource {
- public:
-  ChannelFields(ChannelTable& channels, int number) : channels_(channels), number_(number) {}
-  void nextField(Text& piece) override { channels_.readFieldFrom(number_, piece); }
-  bool exhausted() override { return channels_.atEndOf(number_); }
-
- private:
-  ChannelTable& channels_;
-  int number_;
-};
 
 // A red message of three items, then an empty line.
 void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine,

@@ -1,9 +1,9 @@
 #include "convert/record_writer.h"
 
-#include <array>
 #include <cstring>
 
 #include "base/errors.h"
+#include "number_text/digit_values.h"
 #include "number_text/general_text.h"
 #include "number_text/picture.h"
 
@@ -19,16 +19,9 @@ const PictureField kWholePicture = pictureField("#####");
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
-// What each character adds to the record checksum: "-" 1, "+" 2, and the
-// value parseNumber gives the single character, which is that of a digit and
-// 0 for every other character.
-constexpr std::array<std::uint8_t, 256> kChecksumValues = [] {
-  std::array<std::uint8_t, 256> values{};
-  values['-'] = 1;
-  values['+'] = 2;
-  for (int digit = 1; digit <= 9; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-  return values;
-}();
+// What each character adds to the record checksum: a digit its value, "-" 1
+// and "+" 2.
+constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
 
 // The record's bytes in a buffer of their own. The longest record holds a
 // marked name of 285 bytes and twelve lines of at most 50 bytes.

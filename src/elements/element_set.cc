@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/extended.h"
+#include "number_text/digit_values.h"
 #include "number_text/parse_number.h"
 
 namespace tleconv {
@@ -125,15 +126,10 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
 }
 
 char lineCheckDigit(std::string_view line) {
-  // parseNumber of a single byte is its digit value for "0" to "9" and zero
-  // for every other byte, so the sum needs no parsing. The sum is at most
-  // 68 x 9 = 612, a whole number whose general text ends in its units digit.
-  static constexpr std::array<std::uint8_t, 256> kValues = [] {
-    std::array<std::uint8_t, 256> values{};
-    values['-'] = 1;
-    for (int digit = 1; digit <= 9; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-    return values;
-  }();
+  // The sum needs no parsing: parseNumber of a single byte is its digit
+  // value. The sum is at most 68 x 9 = 612, a whole number whose general
+  // text ends in its units digit.
+  static constexpr ChecksumValues kValues = checksumValues(/*minus=*/1, /*plus=*/0);
   int sum = 0;
   for (const char c : line.substr(0, kLineLength - 1)) sum += kValues[static_cast<unsigned char>(c)];
   return static_cast<char>('0' + sum % 10);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <optional>
 
 #include "base/errors.h"
@@ -112,11 +111,7 @@ int errorNumberForErrno(int error, bool folderExists) {
 }
 
 PosixFileSystem::PosixFileSystem(std::string baseFolder)
-    : baseFolder_(baseFolder.empty() ? std::string(".") : std::move(baseFolder)) {
-  // A write beyond the file-size limit must fail with EFBIG (error 61), not
-  // end the program through the signal's default action.
-  std::signal(SIGXFSZ, SIG_IGN);
-}
+    : baseFolder_(baseFolder.empty() ? std::string(".") : std::move(baseFolder)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 

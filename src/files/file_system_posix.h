@@ -9,8 +9,9 @@
 // error numbers in one table (errorNumberForErrno). An empty name, or one
 // holding a NUL byte, raises 64.
 //
-// Constructing one makes the process ignore SIGXFSZ, so that a write beyond
-// the file-size limit fails with error 61 instead of ending the program.
+// A write beyond the file-size limit fails with error 61 once the process
+// ignores SIGXFSZ (the program does so at its start); otherwise the signal's
+// default action ends the process.
 #pragma once
 
 #include <optional>

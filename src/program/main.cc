@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ int printed(std::string_view text) { return writeAll(STDOUT_FILENO, text) ? tlec
 
 int main(int argc, char** argv) {
   using tleconv::CommandLine;
+  // A write beyond the file-size limit must fail with error 61 (a full disk),
+  // not end the program through the signal's default action.
+  std::signal(SIGXFSZ, SIG_IGN);
   tleconv::PosixFileSystem files;
   const std::vector<tleconv::Text> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine line = tleconv::readCommandLine(arguments, [&files](std::string_view name) {

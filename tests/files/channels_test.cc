@@ -640,8 +640,9 @@ TEST(ChannelFailures, AFileSizeLimitCutsAWriteAndRaises61) {
   const std::string first(60, 'a');
   const std::string second(80, 'b');
   const ChildEnd end = inChild([&] {
-    // The program's own setting for the signal comes from its file system.
-    std::signal(SIGXFSZ, SIG_DFL);
+    // As the program does at its start: the write fails instead of the
+    // signal ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 198;
     PosixFileSystem files(real.folder.path());

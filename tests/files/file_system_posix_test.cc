@@ -185,17 +185,6 @@ TEST(PosixFileSystemNames, EmptyAndNulNamesAreBadNames) {
   EXPECT_EQ(readFile(folder.file("a")), "a");  // "a\0b" did not reach "a"
 }
 
-TEST(PosixFileSystem, IgnoresTheFileSizeSignal) {
-  struct sigaction previous {};
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &byDefault, &previous), 0);
-  PosixFileSystem files;
-  struct sigaction now {};
-  ASSERT_EQ(::sigaction(SIGXFSZ, &previous, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
-}
-
 // A timer that interrupts the test's system calls with a signal whose handler
 // does nothing and does not restart them.
 class InterruptingTimer {

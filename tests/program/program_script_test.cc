@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -143,6 +144,30 @@ TEST(ProgramScript, HostileFilesAndNames) {
     EXPECT_NE(outcome.output.find(c.message + "\n"), std::string::npos) << outcome.output;
     EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), c.records);
   }
+}
+
+// A file-size limit is a full disk for AMSAT.ITK: error 61 goes to the
+// general trap, and the records written before it stay. The signal that the
+// limit sends must not end the program.
+TEST(ProgramScript, AFileSizeLimitEndsTheConversionWithTheGeneralMessage) {
+  TemporaryFolder whole;
+  writeFile(whole.file("amateur.tle"), readFile(kSample));
+  ASSERT_EQ(runInFolder(kProgram, whole.path(), {"amateur.tle"}, "").exitStatus, 0);
+  const std::string allRecords = readFile(whole.file("AMSAT.ITK"));
+
+  TemporaryFolder folder;
+  writeFile(folder.file("amateur.tle"), readFile(kSample));
+  ::signal(SIGXFSZ, SIG_DFL);  // the program starts with the signal's default action
+  // 12 blocks: the element file and its appended empty line fit, all records do not.
+  const auto outcome = runInFolder("/bin/sh", folder.path(),
+                                   {"-c", "ulimit -f 12 && exec \"$0\" \"$@\"", kProgram, "amateur.tle"}, "");
+  EXPECT_EQ(outcome.signal, 0) << "ended by the file-size signal";
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_NE(outcome.output.find("\n Erreur\n"), std::string::npos) << outcome.output;
+  const std::string written = readFile(folder.file("AMSAT.ITK"));
+  EXPECT_GT(countOf(written, "Satellite: "), 0);
+  EXPECT_LT(written.size(), allRecords.size());
+  EXPECT_EQ(allRecords.substr(0, written.size()), written);
 }
 
 }  // namespace

@@ -1,12 +1,29 @@
 #include "support/memory_file_system.h"
 
 #include <algorithm>
-
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/errors.h"
 
 namespace tleconv::testing {
+
+namespace {
+
+MisuseReport gMisuseReport = nullptr;
+
+void reportMisuse(const std::string& what) {
+  if (gMisuseReport != nullptr) {
+    gMisuseReport(what);
+    return;
+  }
+  std::fprintf(stderr, "MemoryFileSystem misused: %s\n", what.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+void setMisuseReport(MisuseReport report) { gMisuseReport = report; }
 
 FileSystem::Handle MemoryFileSystem::add(std::string_view name) {
   open_[nextHandle_] = OpenFile{std::string(name), 0};
@@ -16,7 +33,7 @@ FileSystem::Handle MemoryFileSystem::add(std::string_view name) {
 MemoryFileSystem::OpenFile& MemoryFileSystem::handle(Handle file) {
   auto found = open_.find(file);
   if (found == open_.end()) {
-    ADD_FAILURE() << "request on handle " << file << ", which is not open";
+    reportMisuse("request on handle " + std::to_string(file) + ", which is not open");
     raiseError(kDeviceError);
   }
   return found->second;
@@ -65,7 +82,7 @@ std::size_t MemoryFileSystem::write(Handle file, const char* data, std::size_t s
 }
 
 void MemoryFileSystem::close(Handle file) noexcept {
-  if (open_.erase(file) == 0) ADD_FAILURE() << "handle " << file << " closed twice";
+  if (open_.erase(file) == 0) reportMisuse("handle " + std::to_string(file) + " closed twice");
 }
 
 }  // namespace tleconv::testing

@@ -1,6 +1,7 @@
 // A file system held in memory, for the channel tests that must see what the
 // channels ask of the system: how many requests, with reads cut short at will
-// and a medium that fills up.
+// and a medium that fills up. It needs no test framework, so the fuzz targets
+// use it too.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,12 @@
 #include "files/file_system.h"
 
 namespace tleconv::testing {
+
+// How a misuse by the caller (a request on a handle that is not open, a
+// second close) is reported. Without a report set: a line on standard error,
+// then abort(). The tests' main sets one that fails the running test.
+using MisuseReport = void (*)(const std::string& what);
+void setMisuseReport(MisuseReport report);
 
 class MemoryFileSystem : public FileSystem {
  public:

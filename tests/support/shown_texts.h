@@ -13,9 +13,12 @@ inline const std::string kSuccess = " R\u00e9sultat dans le fichier AMSAT.ITK";
 inline const std::string kNamePrompt = " Nom du fichier \u00e0 convertir   ?";
 inline const std::string kAnotherPrompt = " Autre fichier \u00e0 convertir (o/n) ?";
 
-// The built program and the bundled sample, for the tests that run it.
-inline const std::string kProgram = TLECONV_PROGRAM;
+// The bundled sample, and the built program for the tests that run it (only
+// they are given its path).
 inline const std::string kSample = std::string(TLECONV_EXAMPLES_DIR) + "/amateur-sample.tle";
+#ifdef TLECONV_PROGRAM
+inline const std::string kProgram = TLECONV_PROGRAM;
+#endif
 
 // How many times `part` stands in `text`, without overlaps.
 inline int countOf(const std::string& text, const std::string& part) {

@@ -1,0 +1,27 @@
+#include "console/standard_output.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tleconv {
+
+void writeStandardOutput(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&out, 1, 1000) <= 0) return;  // a stuck reader: drop the rest
+    } else {
+      return;  // the output is gone (a closed pipe, a full disk): nothing to do
+    }
+  }
+}
+
+}  // namespace tleconv

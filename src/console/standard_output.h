@@ -1,0 +1,17 @@
+// Writing bytes to this process's standard output, for the terminal's parts.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tleconv {
+
+// Writes the bytes to standard output, retrying after EINTR and waiting for a
+// non-blocking output to drain (up to a second at a time). Errors are
+// ignored: with the output gone (a closed pipe, a full disk) there is no one
+// to tell. Async-signal-safe (write and poll only), so the signal handlers use
+// it too.
+void writeStandardOutput(const char* data, std::size_t size);
+inline void writeStandardOutput(std::string_view bytes) { writeStandardOutput(bytes.data(), bytes.size()); }
+
+}  // namespace tleconv

@@ -1,0 +1,21 @@
+// A channel as the element set reader's field source: each field read from
+// the channel in turn, and the source exhausted at the channel's end.
+#pragma once
+
+#include "elements/element_set.h"
+#include "files/channels.h"
+
+namespace tleconv {
+
+class ChannelFields : public FieldSource {
+ public:
+  ChannelFields(ChannelTable& channels, int number) : channels_(channels), number_(number) {}
+  void nextField(Text& field) override;
+  bool exhausted() override;
+
+ private:
+  ChannelTable& channels_;
+  int number_;
+};
+
+}  // namespace tleconv
