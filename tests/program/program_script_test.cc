@@ -162,7 +162,7 @@ TEST(ProgramScript, AFileSizeLimitEndsTheConversionWithTheGeneralMessage) {
   const auto outcome = runInFolder("/bin/sh", folder.path(),
                                    {"-c", "ulimit -f 12 && exec \"$0\" \"$@\"", kProgram, "amateur.tle"}, "");
   EXPECT_EQ(outcome.signal, 0) << "ended by the file-size signal";
-  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.exitStatus, 1);  // " Erreur " was shown
   EXPECT_NE(outcome.output.find("\n Erreur\n"), std::string::npos) << outcome.output;
   const std::string written = readFile(folder.file("AMSAT.ITK"));
   EXPECT_GT(countOf(written, "Satellite: "), 0);
