@@ -109,11 +109,16 @@ void Console::editLine() {
   Text& line = state_.inputLine.bytes;
   line.clear();
   state_.inputLine.readPosition = 0;
+  // What the row shows before the typed text: the prompt, for a display that
+  // echoes the line being edited.
+  const Text prompt = state_.rowText(state_.row).substr(0, static_cast<std::size_t>(state_.column - 1));
   for (;;) {
     display_.show(state_, true);
+    display_.lineEdited(prompt, line, false);
     const Key key = keyboard_.readKey();
     switch (key.kind) {
       case KeyKind::kEndOfInput:
+        display_.lineEdited(prompt, line, true);
         throw KeysExhausted();
       case KeyKind::kIgnored:
         continue;
@@ -144,6 +149,7 @@ void Console::editLine() {
         writeBytesWithoutRefresh(kEraseOne);
       }
     } else if (byte == kCarriageReturn) {
+      display_.lineEdited(prompt, line, true);
       return;
     }
     // Any other control byte is ignored.
