@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "support/scripted_terminal.h"
@@ -392,6 +394,27 @@ TEST(ConsolePromptLine, ALineShownAsTypedLooksLikeOneTyped) {
   EXPECT_EQ(controls.row(1), "kept");
   EXPECT_EQ(controls.console.state().rowText(2).substr(0, 9), "P? a\x0c\x07\n\xc3\xa9");
   EXPECT_EQ(controls.console.cursorRow(), 3);
+}
+
+// The display hears of the line being edited before each key, with what
+// the row showed before it, and once more when Enter (or the end of the
+// keys) ends it.
+TEST(ConsolePromptLine, TellsTheDisplayOfTheLineBeingEdited) {
+  struct EditRecorder : RecordingDisplay {
+    void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {
+      edits.push_back(std::string(prompt) + "|" + std::string(typed) + (done ? "|done" : ""));
+    }
+    std::vector<std::string> edits;
+  };
+  ScriptedKeyboard keyboard("ab\x08" "c\r");
+  EditRecorder display;
+  Console console(80, keyboard, display);
+  console.writeText("x");
+  console.promptLine(" P ");
+  EXPECT_THROW(console.promptLine("Q"), KeysExhausted);  // no key comes
+  const std::vector<std::string> expected = {"x P ? |",  "x P ? |a", "x P ? |ab", "x P ? |a",
+                                             "x P ? |ac", "x P ? |ac|done", "Q? |", "Q? ||done"};
+  EXPECT_EQ(display.edits, expected);
 }
 
 // takeField on a typed line: leading blanks go, trailing blanks stay, text
