@@ -182,7 +182,7 @@ void BM_AppendGeneral(benchmark::State& state) {
   line.reserve(64);
   for (auto _ : state) {
     line.clear();
-    appendGeneral(line, cycle.next());
+    appendGeneralText(line, cycle.next());
     benchmark::DoNotOptimize(line.data());
   }
 }

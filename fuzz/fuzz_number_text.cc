@@ -49,7 +49,7 @@ void check(Extended value, bool keptInDouble, bool invalidOperand = false) {
     if (magnitude > 1e-290L && magnitude < 1e290L && std::fabs(back - value) > magnitude * 1e-15L) std::abort();
     if (value == 0 && back != 0) std::abort();
   }
-  const tleconv::Text padded = tleconv::paddedGeneral(value);
+  const tleconv::Text padded = tleconv::formatPaddedGeneral(value);
   if (padded != text + " ") std::abort();
   for (const char* picture : kPictures) {
     const tleconv::Text shown = tleconv::formatPicture(picture, value);

@@ -68,7 +68,7 @@ void Console::writeText(std::string_view text) {
   writeBytes(text);
 }
 
-void Console::writeNumber(Extended value) { writeText(paddedGeneral(value)); }
+void Console::writeNumber(Extended value) { writeText(formatPaddedGeneral(value)); }
 
 void Console::newLine() {
   newLineWithoutRefresh();

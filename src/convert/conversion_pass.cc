@@ -25,7 +25,7 @@ void showFaultySet(Console& console, std::string_view opening, std::string_view 
 }  // namespace
 
 void convertFile(Console& console, ChannelTable& channels, float& count) {
-  // Step 1: the status line; the count is redrawn where it first stood.
+  // The status line; the count is redrawn where it first stood.
   setErrorPlace(kPlaceStatusLine);
   console.newLine();
   console.writeText(" Traitement en cours...");
@@ -34,11 +34,13 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   const int countColumn = console.cursorColumn() - 3;
   const int countRow = console.cursorRow();
 
-  // Step 2.
+  // AMSAT.ITK takes the records after those of earlier files.
   setErrorPlace(kPlaceOpenOutput);
   channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
 
-  // Step 3: every set of the input.
+  // Every set of the input: a rejected one gets its red message only; an
+  // accepted one is counted (with a red message when a check digit is wrong)
+  // and written as a record.
   ChannelFields pieces(channels, kInputChannel);
   ElementSetReader reader;
   ElementSet set;
@@ -66,7 +68,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     console.moveCursor(row, column);
   }
 
-  // Step 4.
+  // The end of the input: a new line below the last message, and both files closed.
   setErrorPlace(kPlaceEndOfInput);
   console.newLine();
   channels.closeAll();

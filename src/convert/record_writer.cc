@@ -79,8 +79,8 @@ namespace {
 // same either way; one of 11 stays whole, since its first 7 and last 5
 // characters overlap and would repeat its "E" (" 3.125E-002" is not
 // " 3.125EE-002").
-GeneralText decayGeneralText(float decay) {
-  GeneralText text = generalText(decay);
+GeneralTextBuffer decayGeneralText(float decay) {
+  GeneralTextBuffer text = formatGeneralToBuffer(decay);
   if (text.length > 12) {
     std::memmove(text.bytes + 7, text.bytes + text.length - 5, 5);
     text.length = 12;
@@ -88,7 +88,7 @@ GeneralText decayGeneralText(float decay) {
   return text;
 }
 
-std::int16_t checksumOf(const ElementSet& set, const GeneralText& eccentricity, const GeneralText& decay) {
+std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentricity, const GeneralTextBuffer& decay) {
   std::int16_t checksum = 0;
   addToChecksum(checksum, set.nameLine);  // the name as read, not the marked name
   addToChecksum(checksum, "+");           // 2, for the decay line
@@ -107,8 +107,8 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralText& eccentricity, 
 }
 
 void putRecord(RecordBytes& out, const ElementSet& set) {
-  const GeneralText eccentricity = generalText(set.eccentricity);
-  const GeneralText decay = decayGeneralText(set.decay);
+  const GeneralTextBuffer eccentricity = formatGeneralToBuffer(set.eccentricity);
+  const GeneralTextBuffer decay = decayGeneralText(set.decay);
   const std::int16_t checksum = checksumOf(set, eccentricity, decay);
 
   out.put("Satellite: ");
@@ -121,7 +121,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   // The element set number in its padded general text.
   out.put("Element set:");
   out.blanks(4);
-  out.put(generalText(set.elementSet).view());
+  out.put(formatGeneralToBuffer(set.elementSet).view());
   out.put(" ");
   out.lineEnd();
   out.line("Inclination:", 4, kAnglePicture, set.inclination, " deg");
@@ -146,7 +146,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
 Text decayRateText(float decay) { return Text(decayGeneralText(decay).view()); }
 
 std::int16_t recordChecksum(const ElementSet& set) {
-  return checksumOf(set, generalText(set.eccentricity), decayGeneralText(set.decay));
+  return checksumOf(set, formatGeneralToBuffer(set.eccentricity), decayGeneralText(set.decay));
 }
 
 Text recordText(const ElementSet& set) {

@@ -117,12 +117,12 @@ ChannelTable::ChannelTable(FileSystem& files) : files_(files) {}
 ChannelTable::~ChannelTable() { closeAll(); }
 
 void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mode) {
-  // Step 1: the name. Its letter case is left alone: the file system matches
-  // it as a DOS user expects. It is never cut: a shortened name could open a
+  // The name. Its letter case is left alone: the file system matches it as
+  // a DOS user expects. It is never cut: a shortened name could open a
   // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
 
-  // Step 2: a number is open at most once.
+  // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 
   // Everything the channel needs in memory comes first, so that running out
@@ -185,14 +185,14 @@ void ChannelTable::readFieldFrom(int number, Text& field) {
     }
   }
 
-  // Step 1: the spaces before the field.
+  // The spaces before the field.
   int next;
   while ((next = in.peek(files_)) == ' ') ++in.position;
   if (next < 0) raiseError(kInputPastEnd);
 
   Stop stop;
   if (next == '"') {
-    // Step 2: a quoted field runs to the next double quote, across commas
+    // A quoted field runs to the next double quote, across commas
     // and line ends; the blanks and tabs after the closing quote go with it.
     ++in.position;
     stop = in.take(files_, field, isQuote);
@@ -201,18 +201,18 @@ void ChannelTable::readFieldFrom(int number, Text& field) {
       while ((next = in.peek(files_)) == ' ' || next == '\t') ++in.position;
     }
   } else {
-    // Step 3: a plain field runs to a comma or a line end.
+    // A plain field runs to a comma or a line end.
     stop = in.take(files_, field, isPlainDelimiter);
     if (stop == Stop::kDelimiter) next = static_cast<unsigned char>(in.block[in.position]);
   }
 
   switch (stop) {
-    case Stop::kFull:  // Step 5: the next read starts at the byte after the field
+    case Stop::kFull:  // a field of full length: the next read starts at the byte after it
       return;
-    case Stop::kDataEnd:  // Step 6
+    case Stop::kDataEnd:  // the data ended inside the field: it is lost
       field.clear();
       raiseError(kInputPastEnd);
-    case Stop::kDelimiter:  // Step 4
+    case Stop::kDelimiter:  // the comma or line end that ends the field is stepped over
       in.consumeDelimiter(files_, next);
       return;
   }
@@ -227,7 +227,7 @@ void ChannelTable::writeTo(int number, std::string_view text) {
 void ChannelTable::writeNumberTo(int number, Extended value) {
   Channel& out = outputChannel(number);
   numberText_.clear();
-  appendGeneral(numberText_, value);
+  appendGeneralText(numberText_, value);
   numberText_.push_back(' ');
   put(out, numberText_.data(), numberText_.size());
 }

@@ -141,8 +141,8 @@ long long nearestWhole(Extended x) { return std::llrint(x); }
 
 // Digit generation: the value to a whole number of at most 17 digits and a
 // decimal exponent.
-GeneralNumber generalNumber(Extended value) {
-  GeneralNumber result;
+GeneralWholeDigits generateWholeDigits(Extended value) {
+  GeneralWholeDigits result;
   // Step 1: zero of either sign is the digit 0, not negative.
   if (value == 0) return result;
   // Step 2: only finite values have digits.
@@ -204,7 +204,7 @@ GeneralNumber generalNumber(Extended value) {
 namespace {
 
 void generateDigits(Extended value, DigitString& result) {
-  const GeneralNumber number = generalNumber(value);
+  const GeneralWholeDigits number = generateWholeDigits(value);
   result.negative = number.negative;
   result.exponent = number.exponent;
   result.count = writeDecimal(number.digits, result.digits);
@@ -279,7 +279,7 @@ char* layOut(const DigitString& g, char* at) {
 
 }  // namespace
 
-GeneralDigits generalDigits(Extended value) {
+GeneralDigits generateGeneralDigits(Extended value) {
   DigitString g;
   generateDigits(value, g);
   GeneralDigits result;
@@ -289,26 +289,26 @@ GeneralDigits generalDigits(Extended value) {
   return result;
 }
 
-GeneralText generalText(Extended value) {
+GeneralTextBuffer formatGeneralToBuffer(Extended value) {
   DigitString g;
   generateDigits(value, g);
-  GeneralText result;
+  GeneralTextBuffer result;
   result.length = static_cast<std::size_t>(layOut(g, result.bytes) - result.bytes);
   return result;
 }
 
-void appendGeneral(Text& out, Extended value) {
-  const GeneralText text = generalText(value);
+void appendGeneralText(Text& out, Extended value) {
+  const GeneralTextBuffer text = formatGeneralToBuffer(value);
   out.append(text.bytes, text.length);
 }
 
 Text formatGeneral(Extended value) {
-  const GeneralText text = generalText(value);
+  const GeneralTextBuffer text = formatGeneralToBuffer(value);
   return Text(text.bytes, text.length);
 }
 
-Text paddedGeneral(Extended value) {
-  GeneralText text = generalText(value);
+Text formatPaddedGeneral(Extended value) {
+  GeneralTextBuffer text = formatGeneralToBuffer(value);
   text.bytes[text.length++] = ' ';
   return Text(text.bytes, text.length);
 }

@@ -25,16 +25,16 @@ struct GeneralDigits {
 };
 
 // Digit generation. Raises error 6 for a value that is not finite.
-GeneralDigits generalDigits(Extended value);
+GeneralDigits generateGeneralDigits(Extended value);
 
 // The same digits as one whole number, for the paths that compute with them
 // (the pictures): the magnitude is digits x 10^exponent, digits below 10^17.
-struct GeneralNumber {
+struct GeneralWholeDigits {
   bool negative = false;
   std::uint64_t digits = 0;
   int exponent = 0;
 };
-GeneralNumber generalNumber(Extended value);
+GeneralWholeDigits generateWholeDigits(Extended value);
 
 // The general text: 2 to 23 characters, the sign position first, never a
 // blank last (24 for an extended value beyond the double range, whose
@@ -43,11 +43,11 @@ Text formatGeneral(Extended value);
 
 // The padded general text: the general text followed by one blank, as the
 // screen, the channels and the pictures use it.
-Text paddedGeneral(Extended value);
+Text formatPaddedGeneral(Extended value);
 
 // Appends the general text (without the blank) to `out`; the same text as
 // formatGeneral, for callers that build a longer text.
-void appendGeneral(Text& out, Extended value);
+void appendGeneralText(Text& out, Extended value);
 
 // Whole numbers as decimal digits, for the general text and the pictures.
 inline constexpr std::uint64_t kWholePowersOfTen[20] = {
@@ -81,7 +81,7 @@ void putDecimalDigits(char* end, std::uint64_t whole, int width);
 // times per element set and must not allocate (the pictures, the record).
 // 32 bytes hold the longest text of any extended value: a sign, 17 digits, a
 // point, "E", a sign and four exponent digits, and the padding blank.
-struct GeneralText {
+struct GeneralTextBuffer {
   static constexpr std::size_t kCapacity = 32;
   char bytes[kCapacity];
   std::size_t length = 0;
@@ -89,6 +89,6 @@ struct GeneralText {
 };
 
 // The same text as formatGeneral. Raises error 6 for a value that is not finite.
-GeneralText generalText(Extended value);
+GeneralTextBuffer formatGeneralToBuffer(Extended value);
 
 }  // namespace tleconv

@@ -18,10 +18,10 @@ constexpr int kSmallestExponent = -36;
 // The longest text the text picture passes on.
 constexpr std::size_t kMaxPictureText = 255;
 
-// Step 7: "%" and the general text without its leading blank, then the blank
-// that pads it; nothing is cut, nothing rounded.
+// The overflow form: "%" and the general text without its leading blank,
+// then the blank that pads it; nothing is cut, nothing rounded.
 char* putOverflowText(char* out, Extended value) {
-  const GeneralText general = generalText(value);
+  const GeneralTextBuffer general = formatGeneralToBuffer(value);
   const std::size_t from = general.length > 0 && general.bytes[0] == ' ' ? 1 : 0;
   *out++ = '%';
   std::memcpy(out, general.bytes + from, general.length - from);
@@ -62,15 +62,15 @@ PictureField pictureField(std::string_view picture) {
 char* putPicture(char* out, const PictureField& field, Extended value) {
   const int decimals = field.fractionPositions;
 
-  // Step 1: the digits of the general text, already rounded to 16
+  // The digits of the general text, already rounded to 16
   // significant digits: the value is digits x 10^exponent.
-  const GeneralNumber general = generalNumber(value);
+  const GeneralWholeDigits general = generateWholeDigits(value);
   std::uint64_t digits = general.digits;
   int exponent = general.exponent;
   bool negative = general.negative;
   const int count = decimalLength(digits);
 
-  // Steps 2 and 3: a general text in the exponent form whose exponent (that
+  // A general text in the exponent form whose exponent (that
   // of its first digit) is below -36 shows as zero, and not negative. Any
   // other exponent just places the point.
   if (count - 1 + exponent < kSmallestExponent) {
@@ -79,7 +79,7 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
     negative = false;
   }
 
-  // Step 4: the picture's decimals, as the whole number `kept` of units of
+  // The picture's decimals, as the whole number `kept` of units of
   // 10^-decimals. Of the digits that do not fit, only the first is looked
   // at: 5 to 9 adds one, half away from zero (the sign stays aside).
   std::uint64_t kept = 0;
@@ -93,18 +93,18 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
     // Beyond 17 places every digit, the first dropped one included, is 0.
   } else if (digits != 0) {
     // Missing decimals are zeros. Integer digits that the picture cannot
-    // hold overflow before they are scaled (step 5).
+    // hold overflow before they are scaled.
     if (count + exponent > field.integerPositions) return putOverflowText(out, value);
     kept = digits * kWholePowersOfTen[-dropped];
   }
 
-  // Step 5: integer digits the picture cannot hold.
+  // Integer digits the picture cannot hold.
   const std::uint64_t whole = kept / kWholePowersOfTen[decimals];
   const std::uint64_t fraction = kept % kWholePowersOfTen[decimals];
   const int integerCount = whole != 0 ? decimalLength(whole) : 0;
   if (integerCount > field.integerPositions) return putOverflowText(out, value);
 
-  // Step 6: assembly from the right end: the decimals behind the point, the
+  // Assembly from the right end: the decimals behind the point, the
   // integer digits or a single "0", the "-" directly in front (also of a
   // value whose kept digits are all zero), blanks up to the left end.
   const int integerShown = integerCount > 0 ? integerCount : 1;

@@ -35,8 +35,8 @@ int resumeAt(ErrorTrap& trap, int place) {
 void fatalReport(ErrorTrap& trap, Console& console, ChannelTable& channels) {
   console.setAttribute(kLightGreyOnBlack);
   console.newLine();
-  console.writeBytes("Error" + paddedGeneral(trap.errorNumber));
-  console.writeBytes(" at pgm-ctr:" + paddedGeneral(trap.errorPlace));
+  console.writeBytes("Error" + formatPaddedGeneral(trap.errorNumber));
+  console.writeBytes(" at pgm-ctr:" + formatPaddedGeneral(trap.errorPlace));
   trap.inTrap = false;
   endProgram(console, channels);
 }

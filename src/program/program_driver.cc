@@ -65,7 +65,7 @@ class ProgramDriver {
     return Step::kEnded;
   }
 
-  // Steps 1 to 5: the title, the name from the command line, AMSAT.ITK emptied.
+  // The start: the title, the name from the command line, AMSAT.ITK emptied.
   Step start() {
     setErrorPlace(kPlaceStart);
     startProgram(trap_);
@@ -89,7 +89,7 @@ class ProgramDriver {
     return fileName_.empty() ? Step::kAskName : Step::kProbe;
   }
 
-  // Step 6.
+  // The name prompt; the count starts again for the new file.
   Step askName() {
     setErrorPlace(kPlaceAskName);
     console_.newLine();
@@ -106,8 +106,8 @@ class ProgramDriver {
     return Step::kProbe;
   }
 
-  // Steps 7 to 9: the file exists, it can be written to (it gains CR LF),
-  // then the conversion.
+  // The file exists, it can be written to (it gains CR LF), then the
+  // conversion; each check has a trap of its own.
   Step probe() {
     setErrorPlace(kPlaceProbeExists);
     setTrap(trap_, kPlaceMissingFileTrap);
@@ -128,7 +128,8 @@ class ProgramDriver {
     return Step::kSummary;
   }
 
-  // Step 10.
+  // The summary: the two red lines of a file without sets, or the blue
+  // success bar.
   Step summary() {
     setErrorPlace(kPlaceSummary);
     if (count_ == 0) {
@@ -145,7 +146,8 @@ class ProgramDriver {
     return Step::kClosing;
   }
 
-  // Steps 11 and 12: where every trap continues.
+  // Where every trap continues: plain colours, all files closed, then the
+  // end after a name from the command line, otherwise the question.
   Step closing() {
     setErrorPlace(kPlaceClosing);
     console_.setBackground(kBlack);
@@ -153,7 +155,7 @@ class ProgramDriver {
     return nameFromCommandLine_ ? Step::kFinish : Step::kAskAnother;
   }
 
-  // Step 13: only "O", "o", "N" and "n" answer the question.
+  // Another file? Only "O", "o", "N" and "n" answer the question.
   Step askAnother() {
     setErrorPlace(kPlaceAskAnother);
     if (namesInTurn_.empty()) {
@@ -167,7 +169,7 @@ class ProgramDriver {
     return Step::kAskAnother;
   }
 
-  // Step 14.
+  // The end: a new line, all files closed, the screen given back.
   Step finish() {
     setErrorPlace(kPlaceFinish);
     console_.newLine();

@@ -7,41 +7,23 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "support/scripted_terminal.h"
+#include "support/headless_console.h"
 #include "support/test_support.h"
 
 namespace tleconv {
 namespace {
 
 using testing::blanks;
-using testing::RecordingDisplay;
-using testing::ScriptedKeyboard;
+using testing::HeadlessConsole;
+using testing::withCommandLine;
+using testing::withKeys;
 using testing::showBlanks;
 
 constexpr TextAttribute kGreyOnBlue = 0x17;
 constexpr TextAttribute kGreyOnRed = 0x47;
 
-// A console with a scripted keyboard and a recording display.
-struct Bench {
-  explicit Bench(std::string_view keys = {}, int width = 80, Text commandLine = {})
-      : keyboard(keys), console(width, keyboard, display, std::move(commandLine)) {}
-  ScriptedKeyboard keyboard;
-  RecordingDisplay display;
-  Console console;
-
-  // A row's characters with its trailing blanks cut ("_" for the inner ones).
-  std::string row(int number) const {
-    std::string text = console.state().rowText(number);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return showBlanks(text);
-  }
-  bool rowIs(int number, Cell cell) const {
-    for (int column = 1; column <= console.state().width; ++column) {
-      if (!(console.state().cell(number, column) == cell)) return false;
-    }
-    return true;
-  }
-};
+// A row's characters with its trailing blanks cut ("_" for the inner ones).
+std::string shownRow(const HeadlessConsole& bench, int number) { return showBlanks(bench.row(number)); }
 
 // Whole-item wrap: an item that does not fit the rest of the row starts on
 // the next row; an item wider than the screen then wraps byte by byte.
@@ -67,7 +49,7 @@ constexpr WrapCase kWrapCases[] = {
 TEST(ConsoleWriteText, WrapsWholeItems) {
   for (const WrapCase& c : kWrapCases) {
     SCOPED_TRACE(::testing::Message() << "column " << c.column << ", " << c.length << " bytes");
-    Bench bench;
+    HeadlessConsole bench;
     bench.console.moveCursor(5, c.column);
     bench.console.writeText(std::string(c.length, 'x'));
     EXPECT_EQ(bench.console.cursorRow(), c.endRow);
@@ -79,31 +61,31 @@ TEST(ConsoleWriteText, WrapsWholeItems) {
         EXPECT_EQ(bench.console.state().cell(c.firstRow, c.firstColumn - 1).character, ' ');
       }
       if (c.firstRow == 6 && c.column > 1) {
-        EXPECT_EQ(bench.row(5), "");
+        EXPECT_EQ(shownRow(bench, 5), "");
       }
     }
   }
 }
 
 TEST(ConsoleWriteText, ColumnFiftyOneExampleAndEmptyRowAfterAFullRow) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.moveCursor(3, 51);
   bench.console.writeText("Erreur de checksum ");
   bench.console.writeText("ISS (ZARYA)             ");  // 24 bytes
-  EXPECT_EQ(bench.row(3), std::string(50, '_') + "Erreur_de_checksum");
-  EXPECT_EQ(bench.row(4), "ISS_(ZARYA)");
+  EXPECT_EQ(shownRow(bench, 3), std::string(50, '_') + "Erreur_de_checksum");
+  EXPECT_EQ(shownRow(bench, 4), "ISS_(ZARYA)");
   EXPECT_EQ(bench.console.cursorColumn(), 25);
 
   bench.console.moveCursor(10, 1);
   bench.console.writeText(std::string(80, 'y'));
   bench.console.newLine();
-  EXPECT_EQ(bench.row(11), "");
+  EXPECT_EQ(shownRow(bench, 11), "");
   EXPECT_EQ(bench.console.cursorRow(), 12);
   EXPECT_EQ(bench.console.cursorColumn(), 1);
 }
 
 TEST(ConsoleWriteText, StoresBytesWithTheCurrentAttributeAndChangesNoOtherCell) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.setBackground(4);
   bench.console.writeText(std::string("\x00\x08\x1b\x82\xff", 5));
   const ConsoleState& state = bench.console.state();
@@ -149,7 +131,7 @@ const ControlCase kControlCases[] = {
 TEST(ConsoleControlBytes, MoveTheCursorAndTakeNoCell) {
   for (const ControlCase& c : kControlCases) {
     SCOPED_TRACE(c.name);
-    Bench bench;
+    HeadlessConsole bench;
     bench.console.moveCursor(c.row, c.column);
     bench.console.writeBytes(c.bytes);
     EXPECT_EQ(bench.console.cursorRow(), c.endRow);
@@ -161,7 +143,7 @@ TEST(ConsoleControlBytes, MoveTheCursorAndTakeNoCell) {
 }
 
 TEST(ConsoleControlBytes, TabPadsWithBlanksInTheCurrentAttribute) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.writeText("ab");
   bench.console.setBackground(1);
   bench.console.writeText("\x09" "c");
@@ -172,20 +154,20 @@ TEST(ConsoleControlBytes, TabPadsWithBlanksInTheCurrentAttribute) {
 }
 
 TEST(ConsoleControlBytes, BeepGoesToTheDisplay) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.writeText("a\x07\x07z");
   EXPECT_EQ(bench.display.beeps, 2);
-  EXPECT_EQ(bench.row(1), "az");
+  EXPECT_EQ(shownRow(bench, 1), "az");
 }
 
 TEST(ConsoleControlBytes, FormFeedInATextClearsTheScreen) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.writeText("message");
   bench.console.newLine();
   bench.console.setBackground(4);
   bench.console.writeText("NOM\x0c" "SUITE");
   EXPECT_EQ(bench.display.clears, 1);
-  EXPECT_EQ(bench.row(1), "SUITE");
+  EXPECT_EQ(shownRow(bench, 1), "SUITE");
   for (int row = 2; row <= kScreenRows; ++row) EXPECT_TRUE(bench.rowIs(row, Cell{' ', kGreyOnRed})) << row;
   EXPECT_EQ(bench.console.cursorColumn(), 6);
 }
@@ -209,7 +191,7 @@ constexpr NewLineCase kNewLineCases[] = {
 TEST(ConsoleNewLine, ScrollsOnlyFromTheLastRows) {
   for (const NewLineCase& c : kNewLineCases) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row << ", background " << c.background);
-    Bench bench;
+    HeadlessConsole bench;
     for (int row = 1; row <= kScreenRows; ++row) {
       bench.console.moveCursor(row, 1);
       bench.console.writeText("row " + std::to_string(row));
@@ -219,17 +201,17 @@ TEST(ConsoleNewLine, ScrollsOnlyFromTheLastRows) {
     bench.console.newLine();
     EXPECT_EQ(bench.console.cursorRow(), c.endRow);
     EXPECT_EQ(bench.console.cursorColumn(), 1);
-    EXPECT_EQ(bench.row(25), "row_25");
+    EXPECT_EQ(shownRow(bench, 25), "row_25");
     if (c.scrolls) {
       ASSERT_EQ(bench.display.scrolledOff.size(), 1u);
       EXPECT_EQ(bench.display.scrolledOff[0].substr(0, 6), "row 1 ");
-      EXPECT_EQ(bench.row(1), "row_2");
-      EXPECT_EQ(bench.row(23), "row_24");
+      EXPECT_EQ(shownRow(bench, 1), "row_2");
+      EXPECT_EQ(shownRow(bench, 23), "row_24");
       const TextAttribute attribute = static_cast<TextAttribute>(0x07 | (c.background << 4));
       EXPECT_TRUE(bench.rowIs(24, Cell{' ', attribute}));
     } else {
       EXPECT_TRUE(bench.display.scrolledOff.empty());
-      for (int row = 1; row <= 24; ++row) EXPECT_EQ(bench.row(row), "row_" + std::to_string(row));
+      for (int row = 1; row <= 24; ++row) EXPECT_EQ(shownRow(bench, row), "row_" + std::to_string(row));
     }
   }
 }
@@ -237,7 +219,7 @@ TEST(ConsoleNewLine, ScrollsOnlyFromTheLastRows) {
 TEST(ConsoleClearScreen, BlanksEveryCellInTheCurrentAttribute) {
   for (const int background : {0, 1, 4}) {
     SCOPED_TRACE(background);
-    Bench bench;
+    HeadlessConsole bench;
     bench.console.writeText("old text");
     bench.console.moveCursor(25, 70);
     bench.console.writeText("status");
@@ -259,14 +241,14 @@ TEST(ConsoleSetBackground, SetsBitsFourToSixOrRaisesFive) {
   constexpr Case kCases[] = {{0, 0x87}, {1, 0x97}, {4, 0xC7}, {7, 0xF7}, {8, 0x87}, {12, 0xC7}, {15, 0xF7}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.colour);
-    Bench bench;
+    HeadlessConsole bench;
     bench.console.setAttribute(0x87);
     bench.console.setBackground(c.colour);
     EXPECT_EQ(bench.console.state().attribute, c.expected);
   }
   for (const int colour : {-1, 16, 255}) {
     SCOPED_TRACE(colour);
-    Bench bench;
+    HeadlessConsole bench;
     bench.console.setBackground(4);
     EXPECT_RAISES(kIllegalFunctionCall, bench.console.setBackground(colour));
     EXPECT_EQ(bench.console.state().attribute, kGreyOnRed);
@@ -284,7 +266,7 @@ TEST(ConsoleMoveCursor, AcceptsTheScreenAndRaisesFiveOutsideIt) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << "width " << c.width << ", row " << c.row << ", column " << c.column);
-    Bench bench({}, c.width);
+    HeadlessConsole bench(c.width);
     bench.console.moveCursor(3, 7);
     if (c.accepted) {
       bench.console.moveCursor(c.row, c.column);
@@ -300,7 +282,7 @@ TEST(ConsoleMoveCursor, AcceptsTheScreenAndRaisesFiveOutsideIt) {
 }
 
 TEST(ConsoleWriteNumber, WritesThePaddedGeneralTextAsOneItem) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.moveCursor(2, 48);
   bench.console.writeNumber(0);
   EXPECT_EQ(bench.console.cursorColumn(), 51);
@@ -308,13 +290,13 @@ TEST(ConsoleWriteNumber, WritesThePaddedGeneralTextAsOneItem) {
 
   bench.console.moveCursor(3, 78);
   bench.console.writeNumber(-1234);  // "-1234 " does not fit the three columns left
-  EXPECT_EQ(bench.row(3), "");
-  EXPECT_EQ(bench.row(4), "-1234");
+  EXPECT_EQ(shownRow(bench, 3), "");
+  EXPECT_EQ(shownRow(bench, 4), "-1234");
   EXPECT_EQ(bench.console.cursorColumn(), 7);
 }
 
 TEST(ConsoleWidthForty, WrapsTabsAndScrollsAtFortyColumns) {
-  Bench bench({}, 40);
+  HeadlessConsole bench(40);
   bench.console.writeText(std::string(40, 'a'));
   EXPECT_EQ(bench.console.cursorRow(), 2);
   EXPECT_EQ(bench.console.cursorColumn(), 1);
@@ -323,7 +305,7 @@ TEST(ConsoleWidthForty, WrapsTabsAndScrollsAtFortyColumns) {
   EXPECT_EQ(bench.console.cursorRow(), 3);
   bench.console.moveCursor(3, 20);
   bench.console.writeText(std::string(22, 'c'));  // 19 + 22 > 40: the next row
-  EXPECT_EQ(bench.row(4), std::string(22, 'c'));
+  EXPECT_EQ(shownRow(bench, 4), std::string(22, 'c'));
   bench.console.moveCursor(5, 33);
   bench.console.writeBytes("\x09");
   EXPECT_EQ(bench.console.cursorRow(), 6);
@@ -337,7 +319,7 @@ TEST(ConsoleWidthForty, WrapsTabsAndScrollsAtFortyColumns) {
 }
 
 TEST(ConsolePromptLine, WaitsAfterThePromptAndEndsOnTheNextRow) {
-  Bench bench("elements.txt\r");
+  HeadlessConsole bench(withKeys("elements.txt\r"));
   const Text prompt = " Nom du fichier \x85 convertir   ";
   const Text field = bench.console.promptLine(prompt);
   EXPECT_EQ(field, "elements.txt");
@@ -351,7 +333,7 @@ TEST(ConsolePromptLine, WaitsAfterThePromptAndEndsOnTheNextRow) {
 }
 
 TEST(ConsolePromptLine, WaitsInColumnThirtyThree) {
-  Bench bench;  // no key will come
+  HeadlessConsole bench;  // no key will come
   EXPECT_THROW(bench.console.promptLine(" Nom du fichier \x85 convertir   "), KeysExhausted);
   EXPECT_EQ(bench.display.urgentRow, 1);
   EXPECT_EQ(bench.display.urgentColumn, 33);
@@ -359,11 +341,11 @@ TEST(ConsolePromptLine, WaitsInColumnThirtyThree) {
 }
 
 TEST(ConsolePromptLine, ThePromptWrapsByteByByte) {
-  Bench bench("\r");
+  HeadlessConsole bench(withKeys("\r"));
   bench.console.moveCursor(4, 70);
   bench.console.promptLine("a prompt of 14");
-  EXPECT_EQ(bench.row(4), std::string(69, '_') + "a_prompt_of");
-  EXPECT_EQ(bench.row(5), "_14?");
+  EXPECT_EQ(shownRow(bench, 4), std::string(69, '_') + "a_prompt_of");
+  EXPECT_EQ(shownRow(bench, 5), "_14?");
   EXPECT_EQ(bench.console.cursorRow(), 6);
 }
 
@@ -373,10 +355,10 @@ TEST(ConsolePromptLine, ALineShownAsTypedLooksLikeOneTyped) {
   const Text prompt = " Nom du fichier \x85 convertir   ";
   for (const Text& name : {Text("elements.txt"), Text(""), Text(200, 'w') + "  "}) {
     SCOPED_TRACE(name.size());
-    Bench typed(name + "\r");
+    HeadlessConsole typed(withKeys(name + "\r"));
     typed.console.moveCursor(24, 5);
     typed.console.promptLine(prompt);
-    Bench shown;
+    HeadlessConsole shown;
     shown.console.moveCursor(24, 5);
     shown.console.showTypedLine(prompt, name);
     EXPECT_EQ(shown.console.state().cells, typed.console.state().cells);
@@ -385,7 +367,7 @@ TEST(ConsolePromptLine, ALineShownAsTypedLooksLikeOneTyped) {
     EXPECT_EQ(shown.display.scrolledOff, typed.display.scrolledOff);
     EXPECT_EQ(shown.keyboard.readsAfterEnd(), 0);
   }
-  Bench controls;
+  HeadlessConsole controls;
   controls.console.writeText("kept");
   controls.console.newLine();
   controls.console.showTypedLine("P", "a\x0c\x07\n\xc3\xa9");
@@ -400,13 +382,13 @@ TEST(ConsolePromptLine, ALineShownAsTypedLooksLikeOneTyped) {
 // the row showed before it, and once more when Enter (or the end of the
 // keys) ends it.
 TEST(ConsolePromptLine, TellsTheDisplayOfTheLineBeingEdited) {
-  struct EditRecorder : RecordingDisplay {
+  struct EditRecorder : testing::RecordingDisplay {
     void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {
       edits.push_back(std::string(prompt) + "|" + std::string(typed) + (done ? "|done" : ""));
     }
     std::vector<std::string> edits;
   };
-  ScriptedKeyboard keyboard("ab\x08" "c\r");
+  testing::ScriptedKeyboard keyboard("ab\x08" "c\r");
   EditRecorder display;
   Console console(80, keyboard, display);
   console.writeText("x");
@@ -442,30 +424,30 @@ constexpr FieldCase kFieldCases[] = {
 TEST(ConsoleTakeField, CutsTheTypedLine) {
   for (const FieldCase& c : kFieldCases) {
     SCOPED_TRACE(c.typed);
-    Bench bench(blanks(c.typed) + "\r");
+    HeadlessConsole bench(withKeys(blanks(c.typed) + "\r"));
     EXPECT_EQ(showBlanks(bench.console.promptLine("")), c.first);
     EXPECT_EQ(showBlanks(bench.console.takeField()), c.second);
   }
 }
 
 TEST(ConsoleEditLine, KeepsTwoHundredFiftyFiveBytesAndEscErasesThemAll) {
-  Bench bench(std::string(300, 'k'));
+  HeadlessConsole bench(withKeys(std::string(300, 'k')));
   bench.keyboard.type("\x1b" "ab\r");
   bench.console.writeText("Nom");
   const Text field = bench.console.promptLine("");
   EXPECT_EQ(field, "ab");
-  EXPECT_EQ(bench.row(1), "Nom?_ab");
-  for (int row = 2; row <= 4; ++row) EXPECT_EQ(bench.row(row), "") << row;
+  EXPECT_EQ(shownRow(bench, 1), "Nom?_ab");
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(shownRow(bench, row), "") << row;
   EXPECT_EQ(bench.console.cursorRow(), 2);
 }
 
 TEST(ConsoleEditLine, HoldsTheFirstTwoHundredFiftyFiveBytes) {
-  Bench bench(std::string(255, 'a') + std::string(45, 'b') + "\r");
+  HeadlessConsole bench(withKeys(std::string(255, 'a') + std::string(45, 'b') + "\r"));
   const Text field = bench.console.promptLine("");
   EXPECT_EQ(field, std::string(255, 'a'));
   // "? " and 255 bytes: three full rows and 17 cells.
-  EXPECT_EQ(bench.row(1), "?_" + std::string(78, 'a'));
-  EXPECT_EQ(bench.row(4), std::string(17, 'a'));
+  EXPECT_EQ(shownRow(bench, 1), "?_" + std::string(78, 'a'));
+  EXPECT_EQ(shownRow(bench, 4), std::string(17, 'a'));
 }
 
 TEST(ConsoleEditLine, BackspaceAndLeftReachBackToTheRowAbove) {
@@ -477,7 +459,7 @@ TEST(ConsoleEditLine, BackspaceAndLeftReachBackToTheRowAbove) {
   const Case kCases[] = {{"backspace", "\x08", false}, {"left arrow", "", true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Bench bench("xy");
+    HeadlessConsole bench(withKeys("xy"));
     if (c.leftArrow) {
       bench.keyboard.pressLeftArrow();
     } else {
@@ -489,7 +471,7 @@ TEST(ConsoleEditLine, BackspaceAndLeftReachBackToTheRowAbove) {
     const Text field = bench.console.promptLine(prompt);
     EXPECT_EQ(field, "x");
     EXPECT_EQ(bench.console.state().cell(7, 80).character, 'x');
-    EXPECT_EQ(bench.row(8), "");  // the "y" of column 1 was erased
+    EXPECT_EQ(shownRow(bench, 8), "");  // the "y" of column 1 was erased
     // Before Enter the cursor stood on row 8, column 1 (after the erase).
     EXPECT_EQ(bench.display.urgentRow, 8);
     EXPECT_EQ(bench.display.urgentColumn, 1);
@@ -497,34 +479,34 @@ TEST(ConsoleEditLine, BackspaceAndLeftReachBackToTheRowAbove) {
 
   // Erasing across the row boundary: "x" sits in column 80, the cursor on
   // the next row; Backspace brings it back to column 80 of the row above.
-  Bench bench("x\x08" "z\r");
+  HeadlessConsole bench(withKeys("x\x08" "z\r"));
   bench.console.moveCursor(7, 1);
   bench.console.promptLine(Text(77, 'p'));
   EXPECT_EQ(bench.console.state().cell(7, 80).character, 'z');
-  EXPECT_EQ(bench.row(8), "");
+  EXPECT_EQ(shownRow(bench, 8), "");
 }
 
 TEST(ConsoleEditLine, BackspaceOnAnEmptyLineChangesNothing) {
-  Bench bench("\x08\x08");
+  HeadlessConsole bench(withKeys("\x08\x08"));
   bench.keyboard.pressLeftArrow();
   bench.keyboard.type("\x1b" "a\r");
   EXPECT_EQ(bench.console.promptLine("Q"), "a");
-  EXPECT_EQ(bench.row(1), "Q?_a");
+  EXPECT_EQ(shownRow(bench, 1), "Q?_a");
 }
 
 TEST(ConsoleEditLine, IgnoresOtherKeys) {
   // Ctrl+C's 0x03, LF, DEL, bytes from 0x80 on, and the keys giving no byte.
-  Bench bench(std::string("a\x03\x0a\x7f\x82\xff\x09\x00" "b", 9));
+  HeadlessConsole bench(withKeys(std::string("a\x03\x0a\x7f\x82\xff\x09\x00" "b", 9)));
   bench.keyboard.pressIgnored();
   bench.keyboard.type("c\r");
   EXPECT_EQ(bench.console.promptLine(""), "abc");
-  EXPECT_EQ(bench.row(1), "?_abc");
+  EXPECT_EQ(shownRow(bench, 1), "?_abc");
 }
 
 TEST(ConsoleEditLine, EndOfKeysRaisesKeysExhaustedWithTheTypedBytesShown) {
-  Bench bench("partial");
+  HeadlessConsole bench(withKeys("partial"));
   EXPECT_THROW(bench.console.promptLine("Name"), KeysExhausted);
-  EXPECT_EQ(bench.row(1), "Name?_partial");
+  EXPECT_EQ(shownRow(bench, 1), "Name?_partial");
 }
 
 TEST(ConsoleCommandTail, DropsLeadingBlanksOnly) {
@@ -541,13 +523,13 @@ TEST(ConsoleCommandTail, DropsLeadingBlanksOnly) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
-    Bench bench({}, 80, c.commandLine);
+    HeadlessConsole bench(withCommandLine(c.commandLine));
     EXPECT_EQ(showBlanks(bench.console.commandTail()), c.tail);
   }
 }
 
 TEST(ConsoleDisplay, OutputOperationsLetTheDisplayShowTheirCells) {
-  Bench bench;
+  HeadlessConsole bench;
   bench.console.clearScreen();
   bench.console.writeText("a");
   bench.console.writeNumber(5);

@@ -6,6 +6,7 @@
 
 #include "support/element_fixtures.h"
 #include "support/headless_console.h"
+#include "support/shown_texts.h"
 #include "support/test_support.h"
 
 namespace tleconv {
@@ -16,6 +17,7 @@ using ::tleconv::testing::kIssLine1;
 using ::tleconv::testing::kIssLine2;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::writeFile;
+namespace written = ::tleconv::testing::written;
 
 const std::string kGood = elementFile(1, "GOOD");
 const std::string kRejected = elementFile(1, "BAD", kIssLine1, kIssLine2 + "  ");
@@ -38,7 +40,7 @@ TEST_F(ConversionPass, TheCountGrowsToTheRightFromColumn48) {
   for (int i = 0; i < 12; ++i) input += kGood;
   convert(input);
   EXPECT_EQ(count_, 12.0F);
-  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  12");
+  EXPECT_EQ(row(4), written::kStatus + " 12");
   EXPECT_EQ(console.state().cell(4, 48).character, ' ');
   EXPECT_EQ(console.cursorRow(), 5);  // the new line after the end of input
   EXPECT_EQ(console.cursorColumn(), 1);
@@ -69,11 +71,38 @@ TEST_F(ConversionPass, TheCountIsRedrawnWhereItFirstStoodEvenAfterScrolling) {
   EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")).starts_with("Satellite: GOOD\r\n"));
 }
 
+TEST_F(ConversionPass, AfterAScrollTheRowBelowEachRedMessageIsRedAcross) {
+  // The first new line after a message is made while the background is
+  // still red: on row 24 the row that scrolls in takes it across the whole
+  // width. Fifteen rejected sets from row 10 on: the messages now on rows 5
+  // to 21 were written while the screen scrolled.
+  std::string input;
+  for (int i = 0; i < 15; ++i) input += kRejected;
+  convert(input, 10);
+  constexpr Cell kRedBlank{' ', 0x47};
+  for (int r = 5; r <= 21; r += 2) {
+    SCOPED_TRACE(::testing::Message() << "message on row " << r);
+    EXPECT_EQ(row(r), "Erreur de checksum BAD - suivant");
+    EXPECT_TRUE(rowIs(r + 1, kRedBlank)) << "the row below is not red across";
+    // The message's own row came in black, with the second new line.
+    EXPECT_EQ(attribute(r, 80), kLightGreyOnBlack);
+  }
+}
+
+TEST_F(ConversionPass, TheEpochZeroFillReachesItsSixthPosition) {
+  // The year 08 takes the "1" in front; the blank that then stands sixth
+  // (fifth in the field) becomes a zero like the others.
+  const std::string line1 = ::tleconv::testing::patched(kIssLine1, 19, "0826_.51782528");
+  convert(elementFile(1, "EPOCH", line1, kIssLine2));
+  EXPECT_NE(readFile(folder.file("AMSAT.ITK")).find("\r\nEpoch time:      108260.51782528\r\n"), std::string::npos)
+      << readFile(folder.file("AMSAT.ITK"));
+}
+
 TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
   convert(kRejected + kRejected);
   EXPECT_EQ(count_, 0.0F);
   EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), "");
-  EXPECT_EQ(row(4), " Traitement en cours...  Nombre de satellites:  0 Erreur de checksum BAD");
+  EXPECT_EQ(row(4), written::kStatus + " 0 Erreur de checksum BAD");
   EXPECT_EQ(row(5), " - suivant");
   EXPECT_EQ(row(7), "Erreur de checksum BAD - suivant");
 }

@@ -151,12 +151,12 @@ TEST(FormatGeneral, ExactHalvesGoToTheEvenDigit) {
 TEST(FormatGeneral, SeventeenDigitsAreLaidOutLikeAnyOther) {
   // An extended value whose scaled y rounds up to 10^16: one and sixteen
   // zeros, in the whole form or, far below one, the exponent form.
-  const GeneralDigits whole = generalDigits(9999999999999999.75L);
+  const GeneralDigits whole = generateGeneralDigits(9999999999999999.75L);
   EXPECT_EQ(whole.digits, "10000000000000000");
   EXPECT_EQ(whole.exponent, 0);
   EXPECT_EQ(showBlanks(formatGeneral(9999999999999999.75L)), "_10000000000000000");
 
-  const GeneralDigits fraction = generalDigits(0.09999999999999999999L);
+  const GeneralDigits fraction = generateGeneralDigits(0.09999999999999999999L);
   EXPECT_EQ(fraction.digits, "10000000000000000");
   EXPECT_EQ(fraction.exponent, -17);
   EXPECT_EQ(showBlanks(formatGeneral(0.09999999999999999999L)), "_1E-001");
@@ -182,7 +182,7 @@ TEST(GeneralDigits, GivesTheDigitsAndTheirExponent) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.digits);
-    const GeneralDigits g = generalDigits(c.value);
+    const GeneralDigits g = generateGeneralDigits(c.value);
     EXPECT_EQ(g.negative, c.negative);
     EXPECT_EQ(g.digits, c.digits);
     EXPECT_EQ(g.exponent, c.exponent);
@@ -197,16 +197,16 @@ TEST(PaddedGeneral, AddsOneBlank) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(showBlanks(paddedGeneral(c.value)), c.expected);
+    EXPECT_EQ(showBlanks(formatPaddedGeneral(c.value)), c.expected);
   }
 }
 
 TEST(AppendGeneral, AppendsTheGeneralTextToWhatIsThere) {
   Text text = "count:";
-  appendGeneral(text, 57);
-  appendGeneral(text, -0.75);
+  appendGeneralText(text, 57);
+  appendGeneralText(text, -0.75);
   EXPECT_EQ(showBlanks(text), "count:_57-.75");
-  EXPECT_EQ(generalText(0.05).view(), " 5E-002");
+  EXPECT_EQ(formatGeneralToBuffer(0.05).view(), " 5E-002");
 }
 
 TEST(FormatGeneral, AValueThatIsNotFiniteRaisesOverflow) {
@@ -216,11 +216,11 @@ TEST(FormatGeneral, AValueThatIsNotFiniteRaisesOverflow) {
   for (const Extended value : kNotFinite) {
     SCOPED_TRACE(static_cast<double>(value));
     EXPECT_RAISES(kOverflow, formatGeneral(value));
-    EXPECT_RAISES(kOverflow, paddedGeneral(value));
-    EXPECT_RAISES(kOverflow, generalDigits(value));
-    EXPECT_RAISES(kOverflow, generalText(value));
+    EXPECT_RAISES(kOverflow, formatPaddedGeneral(value));
+    EXPECT_RAISES(kOverflow, generateGeneralDigits(value));
+    EXPECT_RAISES(kOverflow, formatGeneralToBuffer(value));
     Text text = "kept";
-    EXPECT_RAISES(kOverflow, appendGeneral(text, value));
+    EXPECT_RAISES(kOverflow, appendGeneralText(text, value));
     EXPECT_EQ(text, "kept");  // nothing is written
   }
 }

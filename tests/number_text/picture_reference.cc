@@ -60,7 +60,7 @@ struct GeneralParts {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Step 2: decompose the general text. A leading blank is skipped, a "-" marks
+// Decompose the general text. A leading blank is skipped, a "-" marks
 // the value negative, an "E" brings a sign and the exponent's digits, and any
 // other byte ends the text.
 GeneralParts decompose(std::string_view text) {
@@ -102,8 +102,8 @@ GeneralParts decompose(std::string_view text) {
   return parts;
 }
 
-// Step 7: "%" and the general text without its leading blank, then the blank
-// that pads it; nothing is cut.
+// The overflow form: "%" and the general text without its leading blank,
+// then the blank that pads it; nothing is cut.
 Text overflowText(std::string_view general) {
   const std::size_t from = !general.empty() && general[0] == ' ' ? 1 : 0;
   Text text;
@@ -119,15 +119,15 @@ Text overflowText(std::string_view general) {
 Text referencePicture(std::string_view picture, Extended value) {
   const PictureField field = pictureField(picture);
 
-  // Step 1: the general text, already rounded to 16 significant digits.
-  const GeneralText general = generalText(value);
+  // The general text, already rounded to 16 significant digits.
+  const GeneralTextBuffer general = formatGeneralToBuffer(value);
 
-  // Step 2: its sign, digits, point and exponent.
+  // Its sign, digits, point and exponent.
   const GeneralParts parts = decompose(general.view());
   WorkingDigits work;
   work.negative = parts.negative;
 
-  // Step 3: the exponent moves the point; below -36 the value is zero, not
+  // The exponent moves the point; below -36 the value is zero, not
   // negative.
   if (!parts.hasExponent || parts.exponent == 0) {
     work.append(parts.integerDigits, parts.integerCount);
@@ -158,7 +158,7 @@ Text referencePicture(std::string_view picture, Extended value) {
     if (work.count < work.integerCount) work.appendZeros(work.integerCount - work.count);
   }
 
-  // Step 4: the picture's decimals. Missing ones are zeros; of the surplus
+  // The picture's decimals. Missing ones are zeros; of the surplus
   // only the first digit counts: 5 to 9 adds one to the last digit kept,
   // carrying through nines and, past the first digit, into a new leading 1.
   const int fractionCount = work.count - work.integerCount;
@@ -182,10 +182,10 @@ Text referencePicture(std::string_view picture, Extended value) {
     }
   }
 
-  // Step 5: integer digits the picture cannot hold.
+  // Integer digits the picture cannot hold.
   if (work.integerCount > field.integerPositions) return overflowText(general.view());
 
-  // Step 6: assembly from the right end: the decimals behind the point, the
+  // Assembly from the right end: the decimals behind the point, the
   // integer digits or a single "0", the "-" directly in front, blanks.
   const int integerShown = work.integerCount > 0 ? work.integerCount : 1;
   const int needed = (field.fractionPositions > 0 ? field.fractionPositions + 1 : 0) +

@@ -16,8 +16,6 @@
 namespace tleconv::testing {
 namespace {
 
-const std::string kMissing = " Fichier absent du r\u00e9pertoire utilis\u00e9";
-
 // The pane's row that holds the text, or 0.
 int rowWith(const PaneScreen& screen, const std::string& text) {
   for (int r = 1; r <= screen.rows; ++r) {

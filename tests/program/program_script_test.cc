@@ -25,8 +25,7 @@ TEST(ProgramScript, AFileOnTheCommandLineWithoutATerminal) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << "escape codes in the script output";
   EXPECT_NE(outcome.output.find(kTitle + "\n"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find(" Traitement en cours...  Nombre de satellites:  35\n"), std::string::npos)
-      << outcome.output;
+  EXPECT_NE(outcome.output.find(kStatus + "  35\n"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find(kSuccess + "\n"), std::string::npos);
   EXPECT_EQ(outcome.output.find(kNamePrompt), std::string::npos);
   EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
@@ -89,9 +88,6 @@ TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
 // exit status that tells whether a failure was shown, and AMSAT.ITK holding
 // exactly what came before any failure.
 TEST(ProgramScript, HostileFilesAndNames) {
-  const std::string kMissing = " Fichier absent du r\u00e9pertoire utilis\u00e9";
-  const std::string kNoSets = " Fichier ne contenant pas d'\u00e9l\u00e9ments";
-  const std::string kFailure = " Erreur";
   struct Case {
     const char* name;
     std::function<void(const TemporaryFolder&)> prepare;
@@ -104,7 +100,7 @@ TEST(ProgramScript, HostileFilesAndNames) {
   const std::string longName(255, 'n');
   const Case kCases[] = {
       {"a file of only commas", [](const TemporaryFolder& f) { writeFile(f.file("commas"), std::string(1 << 20, ',')); },
-       {"commas"}, "", kNoSets, 0, 1},
+       {"commas"}, "", kNoSets1, 0, 1},
       {"unclosed double quotes", [](const TemporaryFolder& f) { writeFile(f.file("quotes"), "\"ISS\r\n\"\"\"x\r\n\"abc"); },
        {"quotes"}, "", kFailure, 0, 1},
       {"a set, then an unclosed quote",
@@ -120,12 +116,12 @@ TEST(ProgramScript, HostileFilesAndNames) {
        {"loop-a"}, "", kMissing, 0, 1},
       {"a typed name of 300 bytes opens its first 255",
        [&](const TemporaryFolder& f) { writeFile(f.file(longName), readFile(kSample)); }, {},
-       std::string(300, 'n') + "\nn\n", " Traitement en cours...  Nombre de satellites:  35", 35, 0},
+       std::string(300, 'n') + "\nn\n", kStatus + "  35", 35, 0},
       {"a name with non-ASCII bytes",
        [](const TemporaryFolder& f) { writeFile(f.file("\xc3\xa9l\xc3\xa9ments \x82.tle"), readFile(kSample)); },
-       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", " R\u00e9sultat dans le fichier AMSAT.ITK", 35, 0},
+       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", kSuccess, 35, 0},
       {"AMSAT.ITK itself", [](const TemporaryFolder& f) { writeFile(f.file("AMSAT.ITK"), readFile(kSample)); },
-       {"amsat.itk"}, "", kNoSets, 0, 1},
+       {"amsat.itk"}, "", kNoSets1, 0, 1},
       {"random bytes", [](const TemporaryFolder& f) {
          std::string bytes(1 << 20, '\0');
          std::uint32_t state = 2026;
@@ -163,7 +159,7 @@ TEST(ProgramScript, AFileSizeLimitEndsTheConversionWithTheGeneralMessage) {
                                    {"-c", "ulimit -f 12 && exec \"$0\" \"$@\"", kProgram, "amateur.tle"}, "");
   EXPECT_EQ(outcome.signal, 0) << "ended by the file-size signal";
   EXPECT_EQ(outcome.exitStatus, 1);  // " Erreur " was shown
-  EXPECT_NE(outcome.output.find("\n Erreur\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\n" + kFailure + "\n"), std::string::npos) << outcome.output;
   const std::string written = readFile(folder.file("AMSAT.ITK"));
   EXPECT_GT(countOf(written, "Satellite: "), 0);
   EXPECT_LT(written.size(), allRecords.size());

@@ -25,10 +25,6 @@
 namespace tleconv::testing {
 namespace {
 
-const std::string kMissing = " Fichier absent du r\u00e9pertoire utilis\u00e9";
-const std::string kNotWritable = " Fichier origine prot\u00e9g\u00e9 en \u00e9criture";
-const std::string kNoSets = " Fichier ne contenant pas d'\u00e9l\u00e9ments";
-const std::string kFailure = " Erreur";
 const std::string kUsage = "Usage: tleconv [FILE...]";
 // What AMSAT.ITK holds before each run: a run that must touch nothing leaves it so.
 const std::string kPrevious = "records of an earlier run\r\n";
@@ -102,7 +98,7 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
        kSuccess, "", 35},
       {"a write-protected input", readOnly, {"ro.tle"}, "", 1, kNotWritable, "", 0, true},
       {"a file without element sets", [](auto& f) { writeFile(f.file("e.tle"), "nothing\r\n"); }, {"e.tle"}, "", 1,
-       kNoSets, "", 0},
+       kNoSets1, "", 0},
       {"an unclosed quote after the sets",
        [](auto& f) { writeFile(f.file("q.tle"), readFile(kSample) + "\"never closed\r\n"); }, {"q.tle"}, "", 1, kFailure,
        "", 35},
@@ -117,7 +113,7 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
          sample(f, "a.tle");
          writeFile(f.file("b.tle"), "nothing\r\n");
        },
-       {"a.tle", "b.tle"}, "", 1, kNoSets, "", 35},
+       {"a.tle", "b.tle"}, "", 1, kNoSets1, "", 35},
       // Help and version: standard output, nothing touched.
       {"--help", nullptr, {"--help"}, "", 0, kUsage, "", kUntouched},
       {"-h", nullptr, {"-h"}, "", 0, kUsage, "", kUntouched},

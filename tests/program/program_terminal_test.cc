@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "program/program_driver.h"
 #include "support/element_fixtures.h"
+#include "support/headless_console.h"
 #include "support/shown_texts.h"
 #include "support/test_support.h"
 #include "support/tmux_pane.h"
@@ -57,6 +59,35 @@ TEST_F(ProgramTerminal, ACommandLineRunShowsTheBarsTheCountAndEndsBelowIt) {
   // The visible cursor stays after the last new line, where the shell goes on.
   EXPECT_EQ(screen.cursorRow, 7);
   EXPECT_EQ(screen.cursorColumn, 1);
+  EXPECT_EQ(countOf(readFile(folder_.file("AMSAT.ITK")), "Satellite: "), 35);
+}
+
+TEST_F(ProgramTerminal, ANarrowTerminalGetsTheFortyColumnScreen) {
+  // The same run in the console model of 40 columns, for the expected rows.
+  writeFile(folder_.file("sample.tle"), readFile(kSample));
+  HeadlessConsole model(HeadlessOptions().withWidth(40).withCommandLine("sample.tle"));
+  writeFile(model.file("sample.tle"), readFile(kSample));
+  runProgram(model.console, model.channels);
+
+  TmuxPane pane(inFolder(folder_, "sample.tle"), TmuxPane::Options{60, 25});
+  const PaneScreen screen = pane.waitForExit();
+  EXPECT_EQ(screen.exitStatus, 0);
+  // The PC's background colours as the pane reports them.
+  constexpr int kPaneBackground[8] = {kPaneBlack, kPaneBlue, 2, 6, kPaneRed, 5, 3, kPaneWhite};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(screen.rowText(row), shownText(model.row(row))) << screen.text();
+    for (int column = 1; column <= 40; ++column) {
+      ASSERT_EQ(screen.at(row, column).background, kPaneBackground[(model.attribute(row, column) >> 4) & 7])
+          << "column " << column << "\n" << screen.text();
+    }
+    // The 20 columns beyond the screen are never painted.
+    for (int column = 41; column <= 60; ++column) ASSERT_EQ(screen.at(row, column).background, kPaneDefault) << column;
+  }
+  // The title wraps at column 40, in blue to the last column.
+  const int title = model.rowStartingWith("Conversion");
+  ASSERT_GT(title, 0);
+  EXPECT_TRUE(bar(screen, title, 1, 40, kPaneBlue)) << screen.text();
   EXPECT_EQ(countOf(readFile(folder_.file("AMSAT.ITK")), "Satellite: "), 35);
 }
 

@@ -28,6 +28,11 @@ std::string blanks(std::string_view underscored) {
   return text;
 }
 
+std::string withoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
 int raisedNumber(const std::function<void()>& call) {
   try {
     call();

@@ -12,6 +12,8 @@ namespace tleconv::testing {
 // Blanks shown as "_" (and "_" read as a blank), as the examples write them.
 std::string showBlanks(std::string_view text);
 std::string blanks(std::string_view underscored);
+// The text without the blanks at its end, as a row of the screen shows it.
+std::string withoutTrailingBlanks(std::string_view text);
 
 // The number of the error the call raises, or 0 when it raises none.
 int raisedNumber(const std::function<void()>& call);

@@ -1,6 +1,7 @@
 #include "support/tmux_pane.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,14 +211,8 @@ const PaneCell& PaneScreen::at(int row, int column) const {
 
 std::string PaneScreen::rowText(int row) const {
   std::string text;
-  std::size_t kept = 0;
-  for (int column = 1; column <= columns; ++column) {
-    const std::string& character = at(row, column).text;
-    text += character;
-    if (character != " ") kept = text.size();
-  }
-  text.resize(kept);
-  return text;
+  for (int column = 1; column <= columns; ++column) text += at(row, column).text;
+  return withoutTrailingBlanks(text);
 }
 
 std::string PaneScreen::text() const {
@@ -275,9 +270,22 @@ TmuxPane::TmuxPane(const std::string& command, Options options) : socket_(folder
                                shellQuote(folder_.file("status.part")) + " " + shellQuote(folder_.file("status"));
   tmux({"new-session", "-d", "-s", target_, "-x", std::to_string(options.columns), "-y",
         std::to_string(options.rows), recorder});
+  if (!failed_) panePid_ = parseNumber(query("#{pane_pid}"), 0);
 }
 
-TmuxPane::~TmuxPane() { tmux({"kill-server"}, false); }
+TmuxPane::~TmuxPane() {
+  // The pane's process leads the session of everything the command started
+  // there: while it lives, that process group goes at once (a failed test
+  // leaves no program behind), then the server, whose hang-up reaches the
+  // rest.
+  if (panePid_ > 0 && !failed_ && query("#{pane_dead}") == "0") ::kill(-panePid_, SIGKILL);
+  tmux({"kill-server"}, false);
+}
+
+void TmuxPane::failWait(const std::string& why, const PaneScreen& screen) {
+  ADD_FAILURE() << why << "; the pane shows:\n" << screen.text();
+  throw PaneWaitFailed(why);
+}
 
 std::string TmuxPane::tmux(const std::vector<std::string>& arguments, bool expectSuccess) {
   std::vector<std::string> all = {"tmux", "-u", "-S", socket_, "-f", folder_.file("tmux.conf")};
@@ -356,11 +364,9 @@ PaneScreen TmuxPane::waitFor(const std::function<bool(const PaneScreen&)>& condi
   for (;;) {
     PaneScreen screen = capture();
     if (condition(screen)) return screen;
-    if (failed_) return screen;  // the pane's server is gone: already reported
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ADD_FAILURE() << "the pane never showed what was awaited; it shows:\n" << screen.text();
-      return screen;
-    }
+    if (failed_) failWait("a tmux command failed while waiting", screen);
+    if (screen.exited) failWait("the command ended without showing what was awaited", screen);
+    if (std::chrono::steady_clock::now() >= deadline) failWait("the pane never showed what was awaited", screen);
     std::this_thread::sleep_for(kPollInterval);
   }
 }
@@ -381,7 +387,7 @@ PaneScreen TmuxPane::settle(std::chrono::milliseconds quiet, std::chrono::millis
   for (;;) {
     std::this_thread::sleep_for(kPollInterval);
     PaneScreen screen = capture();
-    if (failed_) return screen;
+    if (failed_) failWait("a tmux command failed while waiting", screen);
     const auto now = std::chrono::steady_clock::now();
     if (!(screen == last)) {
       last = std::move(screen);
@@ -389,10 +395,7 @@ PaneScreen TmuxPane::settle(std::chrono::milliseconds quiet, std::chrono::millis
     } else if (now - stableSince >= quiet) {
       return last;
     }
-    if (now >= deadline) {
-      ADD_FAILURE() << "the pane never settled; it shows:\n" << last.text();
-      return last;
-    }
+    if (now >= deadline) failWait("the pane never settled", last);
   }
 }
 

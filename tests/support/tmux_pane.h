@@ -22,13 +22,17 @@
 //
 // Waiting: waitFor polls the pane (every 20 ms) until a condition holds,
 // settle until the screen (cells, colours, cursor, exit state) has not
-// changed for a quiet spell; both give up after a timeout with a test
-// failure that shows the last screen, and at once when a tmux command has
-// failed (also a test failure).
+// changed for a quiet spell. A wait that fails ends the test at once: after
+// its timeout, as soon as the command has ended without the condition
+// holding (the screen can no longer change), or when a tmux command has
+// failed. It reports a test failure that shows the last screen, then throws
+// PaneWaitFailed, so no later wait adds its own timeout; the pane's
+// destructor then ends the command and the server.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +81,12 @@ struct PaneScreen {
   friend bool operator==(const PaneScreen&, const PaneScreen&) = default;
 };
 
+// Thrown by a wait that failed (the failure is already reported).
+class PaneWaitFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The text quoted for /bin/sh (single quotes).
 std::string shellQuote(std::string_view text);
 
@@ -93,7 +103,7 @@ class TmuxPane {
   // Starts `command` (a /bin/sh script) in a new detached pane.
   explicit TmuxPane(const std::string& command);
   TmuxPane(const std::string& command, Options options);
-  ~TmuxPane();  // ends the command and the pane's tmux server
+  ~TmuxPane();  // ends the command (and what it started) and the pane's tmux server
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
 
@@ -125,11 +135,14 @@ class TmuxPane {
  private:
   // Runs tmux on this pane's server; its standard output.
   std::string tmux(const std::vector<std::string>& arguments, bool expectSuccess = true);
+  // Reports the failed wait with the screen it ended on, and throws.
+  [[noreturn]] void failWait(const std::string& why, const PaneScreen& screen);
 
   TemporaryFolder folder_;
   std::string socket_;
   bool failed_ = false;  // a tmux command failed (reported); waiting stops
   std::string target_ = "test";
+  int panePid_ = 0;  // the pane's process, the leader of the command's session
 };
 
 }  // namespace tleconv::testing
