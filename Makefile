@@ -5,24 +5,38 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD := build/default
 PROGRAM := $(BUILD)/src/tleconv
+RUN_PROGRAM := build/run/src/tleconv
+# Ninja, when installed, compiles the sources of every layer side by side
+# (make's generator waits for each library before the next one's sources),
+# which halves the time of make run; a build folder keeps the generator it
+# was made with.
+RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
 
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick asan fuzz-build fuzz fuzz-smoke deps install clean
+.PHONY: all build run test test-quick asan fuzz-build fuzz fuzz-smoke deps deps-run install clean
 
 all: build
 
+# Everything the tests need (make test and the builds with tests).
 deps:
-	@scripts/ensure-deps.sh
+	@scripts/ensure-deps.sh all
+
+# Only what building the program needs.
+deps-run:
+	@scripts/ensure-deps.sh run
 
 build: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-# Converts the bundled sample in a fresh scratch folder and shows the result.
-run: build
-	@scripts/run-example.sh $(PROGRAM) examples/amateur-sample.tle
+# Builds the program alone (no tests, its own build folder), converts the
+# bundled sample in a fresh scratch folder and shows the result.
+run: deps-run
+	cmake --preset run $(RUN_GENERATOR) >/dev/null
+	cmake --build --preset run -j $(JOBS)
+	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
 # Every test, in the normal build and then under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the end-to-end runs under valgrind once, then a

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program on large hostile inputs without a terminal and reports,
-# for each, how it ended, its time and peak memory, and what AMSAT.ITK holds.
+# for each, how it ended, its time, peak memory and exit status, and what
+# AMSAT.ITK holds.
 #
 # Usage: bench/hostile_inputs.sh [PROGRAM]
 set -euo pipefail
@@ -14,10 +15,11 @@ run() {  # run LABEL NAME
   local label=$1 name=$2
   rm -f AMSAT.ITK
   local stats
-  stats=$( { /usr/bin/time -f '%e s, %M KiB' "$program" "$name" </dev/null >out.txt; } 2>&1 | tail -n 1)
+  # A failure message gives exit status 1; the status is reported, not fatal.
+  stats=$( { /usr/bin/time -f '%e s, %M KiB, status %x' "$program" "$name" </dev/null >out.txt; } 2>&1 | tail -n 1 || true)
   local last
   last=$(grep -v '^$' out.txt | tail -n 1)
-  printf '%-38s %-18s %8s bytes in AMSAT.ITK  last line: %s\n' "$label" "$stats" "$(stat -c %s AMSAT.ITK)" "$last"
+  printf '%-38s %-28s %8s bytes in AMSAT.ITK  last line: %s\n' "$label" "$stats" "$(stat -c %s AMSAT.ITK)" "$last"
 }
 
 head -c 100000000 /dev/urandom >random.bin

@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DecodedKeyboard keyboard(data + 1, half, stream);
   NullDisplay display;
   const std::string argument(reinterpret_cast<const char*>(data), size);
-  const char* const arguments[] = {"tleconv", argument.c_str(), argument.c_str()};
-  tleconv::Console console(narrow ? 40 : 80, keyboard, display, tleconv::commandTailFromArguments(3, arguments));
+  // Two arguments joined by a blank, as the command line hands them over.
+  const std::string commandLine = argument + " " + argument;
+  tleconv::Console console(narrow ? 40 : 80, keyboard, display, commandLine);
   const std::uint8_t* writes = data + 1 + half;
   const std::size_t writeCount = size - 1 - half;
   try {
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tleconv::KeysExhausted&) {
   }
   checkState(console);
-  const tleconv::Text tail = console.commandTail();
-  if (tail.size() > tleconv::kMaxCommandTail || (!tail.empty() && tail[0] == ' ')) std::abort();
+  // The whole command line, leading blanks dropped.
+  const std::size_t first = commandLine.find_first_not_of(' ');
+  if (console.commandTail() != (first == std::string::npos ? std::string() : commandLine.substr(first))) std::abort();
   return 0;
 }

@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Checks that this machine has what building and testing tleconv needs, and
-# installs what is missing from Debian's packages when run as root. Otherwise
-# prints the apt-get line to run and fails.
+# Checks that this machine has what building tleconv needs, and installs what
+# is missing from Debian's packages when run as root. Otherwise prints the
+# apt-get line to run and fails.
+#
+# Usage: scripts/ensure-deps.sh [run|all]
+#   run  what building and running the program needs: the compiler, CMake,
+#        make and the libraries it links (make run)
+#   all  that and what the tests, the sanitizer build and the fuzz targets
+#        need (make test); the default
 set -euo pipefail
+set_name=${1:-all}
+case $set_name in
+  run | all) ;;
+  *)
+    echo "usage: $0 [run|all]" >&2
+    exit 2
+    ;;
+esac
 
 packages=()
 need() {  # need <package> <test command...>
@@ -14,14 +28,17 @@ need() {  # need <package> <test command...>
 need g++ command -v g++
 need cmake command -v cmake
 need make command -v make
+# The libraries the program links: JSON and XML for the OMM readers.
 need libsimdjson-dev test -f /usr/include/simdjson.h
 need libexpat1-dev test -f /usr/include/expat.h
-need libgtest-dev test -f /usr/include/gtest/gtest.h
-need libgmock-dev test -f /usr/include/gmock/gmock.h
-need tmux command -v tmux
-need valgrind command -v valgrind
-need clang command -v clang++
-need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+if [ "$set_name" = all ]; then
+  need libgtest-dev test -f /usr/include/gtest/gtest.h
+  need libgmock-dev test -f /usr/include/gmock/gmock.h
+  need tmux command -v tmux
+  need valgrind command -v valgrind
+  need clang command -v clang++
+  need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+fi
 
 if [ ${#packages[@]} -eq 0 ]; then
   exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The end-to-end runs once under valgrind's memcheck: a file on the command
-# line, a prompted run of two files and a missing one, and hostile inputs.
+# line, two files on it, a prompted run of two files and a missing one,
+# hostile inputs, --help and an unknown option.
 # Any memory error or leak fails.
 #
 # Usage: scripts/valgrind-e2e.sh PROGRAM
@@ -10,13 +11,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tleconv-valgrind-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-memcheck() {  # memcheck NAME STDIN ARGS...
-  local name=$1 input=$2
-  shift 2
-  if ! (cd "$work" && printf '%b' "$input" | valgrind --quiet --error-exitcode=99 --leak-check=full \
+memcheck() {  # memcheck NAME EXIT-STATUS STDIN ARGS...
+  local name=$1 expected=$2 input=$3 status=0
+  shift 3
+  (cd "$work" && printf '%b' "$input" | valgrind --quiet --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-      "$program" "$@" >"$work/$name.out" 2>"$work/$name.valgrind"); then
-    echo "memcheck found errors in: $name" >&2
+      "$program" "$@" >"$work/$name.out" 2>"$work/$name.valgrind") || status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "memcheck found errors in: $name (exit status $status, expected $expected)" >&2
     cat "$work/$name.valgrind" >&2
     exit 1
   fi
@@ -30,9 +32,13 @@ printf '"unclosed quote\r\n1 25544U' >"$work/quote.txt"
 printf 'A\x1aB\r\n' >"$work/eof-mark.txt"
 mkdir "$work/folder"
 
-memcheck command-line "" sample.tle
-memcheck prompted "sample.tle\no\nsecond.tle\no\nmissing.txt\no\nfolder\nn\n"
-memcheck random-bytes "" random.bin
-memcheck unclosed-quote "" quote.txt
-memcheck eof-mark "" eof-mark.txt
-memcheck end-of-input "sample.tle\n"
+# The exit status: 0 when every file was converted, 1 after a failure message.
+memcheck command-line 0 "" sample.tle
+memcheck several-files 0 "" sample.tle SECOND.TLE
+memcheck prompted 1 "sample.tle\no\nsecond.tle\no\nmissing.txt\no\nfolder\nn\n"
+memcheck random-bytes 1 "" random.bin
+memcheck unclosed-quote 1 "" quote.txt
+memcheck eof-mark 1 "" eof-mark.txt
+memcheck end-of-input 0 "sample.tle\n"
+memcheck help 0 "" --help
+memcheck usage-error 2 "" -x

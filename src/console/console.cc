@@ -45,9 +45,7 @@ Text ConsoleState::rowText(int row) const {
 }
 
 Console::Console(int width, Keyboard& keyboard, Display& display, Text commandLine)
-    : state_(width), keyboard_(keyboard), display_(display), commandLine_(std::move(commandLine)) {
-  if (commandLine_.size() > kMaxCommandTail) commandLine_.resize(kMaxCommandTail);
-}
+    : state_(width), keyboard_(keyboard), display_(display), commandLine_(std::move(commandLine)) {}
 
 void Console::clearScreen() {
   clearScreenWithoutRefresh();
@@ -98,15 +96,29 @@ Text Console::commandTail() const {
   return commandLine_.substr(first);
 }
 
+void Console::showTypedLine(std::string_view prompt, std::string_view typed) {
+  writeBytesWithoutRefresh(prompt);
+  writeBytesWithoutRefresh("? ");
+  // A typed key is always a printable byte; a name given otherwise may hold
+  // any byte, and shows each one as a character rather than acting on it.
+  for (const char byte : typed) storeByte(static_cast<std::uint8_t>(byte));
+  newLine();
+}
+
 void Console::editLine() {
   Text& line = state_.inputLine.bytes;
   line.clear();
   state_.inputLine.readPosition = 0;
+  // What the row shows before the typed text: the prompt, for a display that
+  // echoes the line being edited.
+  const Text prompt = state_.rowText(state_.row).substr(0, static_cast<std::size_t>(state_.column - 1));
   for (;;) {
     display_.show(state_, true);
+    display_.lineEdited(prompt, line, false);
     const Key key = keyboard_.readKey();
     switch (key.kind) {
       case KeyKind::kEndOfInput:
+        display_.lineEdited(prompt, line, true);
         throw KeysExhausted();
       case KeyKind::kIgnored:
         continue;
@@ -137,6 +149,7 @@ void Console::editLine() {
         writeBytesWithoutRefresh(kEraseOne);
       }
     } else if (byte == kCarriageReturn) {
+      display_.lineEdited(prompt, line, true);
       return;
     }
     // Any other control byte is ignored.
@@ -268,17 +281,6 @@ void Console::scroll() {
   // attribute across the whole width; row 25 is untouched.
   std::copy(rowStart(2), rowStart(kScrollingRows + 1), rowStart(1));
   std::fill(rowStart(kScrollingRows), rowStart(kScrollingRows + 1), Cell{kBlank, state_.attribute});
-}
-
-Text commandTailFromArguments(int argc, const char* const* argv) {
-  Text tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail.push_back(' ');
-    tail.append(argv[i]);
-    if (tail.size() >= kMaxCommandTail) break;
-  }
-  if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
-  return tail;
 }
 
 }  // namespace tleconv

@@ -30,7 +30,6 @@ namespace tleconv {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScrollingRows = 24;
 inline constexpr std::size_t kMaxInputLine = 255;
-inline constexpr std::size_t kMaxCommandTail = 127;
 
 struct Cell {
   std::uint8_t character = 0x20;
@@ -71,8 +70,8 @@ class KeysExhausted : public std::exception {
 
 class Console {
  public:
-  // `commandLine` is the text that followed the program's name, as
-  // commandTailFromArguments forms it.
+  // `commandLine` is the text that followed the program's name (the
+  // arguments joined by single blanks), whole, however long.
   Console(int width, Keyboard& keyboard, Display& display, Text commandLine = {});
 
   // All cells blank in the current attribute; cursor to row 1, column 1.
@@ -94,6 +93,11 @@ class Console {
   Text promptLine(std::string_view prompt);
   // The command line after the program's name, leading blanks dropped.
   Text commandTail() const;
+  // Shows a line as though it had been typed at the prompt, without reading
+  // a key: the prompt and "? ", the bytes echoed as typed keys are (each byte
+  // in a cell of its own, a control byte as its glyph, wrapping at the right
+  // edge), then a new line. The input line is left alone.
+  void showTypedLine(std::string_view prompt, std::string_view typed);
 
   // The keyboard line editor: fills the input line until Enter.
   void editLine();
@@ -132,9 +136,5 @@ class Console {
   Display& display_;
   Text commandLine_;
 };
-
-// The command line as the console hands it over: the arguments after the
-// program's name joined by single blanks, cut to 127 bytes.
-Text commandTailFromArguments(int argc, const char* const* argv);
 
 }  // namespace tleconv

@@ -85,7 +85,7 @@ std::string attributeSgr(TextAttribute attribute) {
   return sgr;
 }
 
-std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted) {
+std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted, bool colours) {
   const int rows = std::min(shown.rows, kScreenRows);
   const int columns = std::min(shown.columns, wanted.width);
   std::string out;
@@ -95,7 +95,7 @@ std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted) {
   // attribute its colours were last set to (-1: unknown).
   int atRow = shown.cursorRow;
   int atColumn = shown.cursorColumn;
-  int colours = -1;
+  int coloursSet = -1;
   bool painted = false;
 
   for (int row = 1; row <= rows; ++row) {
@@ -108,9 +108,12 @@ std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted) {
         painted = true;
       }
       if (atRow != row || atColumn != column) appendCursorMove(out, row, column);
-      if (colours != cell.attribute) {
+      if (!colours) {
+        if (coloursSet != 0) out += "\x1b[0m";
+        coloursSet = 0;
+      } else if (coloursSet != cell.attribute) {
         out += attributeSgr(cell.attribute);
-        colours = cell.attribute;
+        coloursSet = cell.attribute;
       }
       out += cp437ToUtf8(cell.character);
       shown.cells[index] = cell;

@@ -40,7 +40,9 @@ std::string attributeSgr(TextAttribute attribute);
 // cells that fit `shown` are painted; a cursor outside that part is shown at
 // the nearest cell inside it. When cells are painted the visible cursor is
 // hidden while painting and shown after, and the colours are left at SGR 0;
-// when nothing differs the result is empty (or only a cursor move).
-std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted);
+// when nothing differs the result is empty (or only a cursor move). Without
+// `colours` every cell is painted in the terminal's default colours (SGR 0):
+// the same characters and cursor, no colour attribute.
+std::string renderDifference(ShownScreen& shown, const ConsoleState& wanted, bool colours = true);
 
 }  // namespace tleconv

@@ -1,5 +1,8 @@
 #include "console/script_display.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "console/console.h"
 #include "console/screen_renderer.h"
 #include "console/standard_output.h"
@@ -11,12 +14,34 @@ namespace {
 constexpr std::size_t kScriptBlock = 64 * 1024;
 constexpr std::chrono::milliseconds kScriptFlushInterval{100};
 
+// The width of the terminal on standard error; 80 when it does not say.
+int standardErrorColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
 }  // namespace
 
-ScriptDisplay::ScriptDisplay() { script_.reserve(kScriptBlock); }
+ScriptDisplay::ScriptDisplay(bool keysFromTerminal) {
+  script_.reserve(kScriptBlock);
+  if (!keysFromTerminal) return;
+  guard_ = std::make_unique<TerminalGuard>(true, false);
+  echo_.emplace(standardErrorColumns(), [](std::string_view bytes) { writeStandardError(bytes); });
+}
 
 ScriptDisplay::~ScriptDisplay() {
   if (!finished_) flush();
+}
+
+void ScriptDisplay::lineEdited(std::string_view prompt, std::string_view typed, bool done) {
+  if (echo_) echo_->show(prompt, typed, done);
+}
+
+// After a return from Ctrl+Z the shell has used the terminal: the edited
+// line is shown again.
+void ScriptDisplay::catchUp() {
+  if (guard_ && guard_->takeRepaintRequest() && echo_) echo_->redraw();
 }
 
 void ScriptDisplay::show(const ConsoleState&, bool now) {
@@ -53,6 +78,7 @@ void ScriptDisplay::finish(const ConsoleState& state) {
   if (finished_) return;
   writeScreenRows(state);
   flush();
+  if (guard_) guard_->release();
   finished_ = true;
 }
 

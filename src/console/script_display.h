@@ -3,20 +3,30 @@
 // the rows a clear takes away (up to the last non-blank one), and at the end
 // the final screen up to its last non-blank row. The text goes out in blocks,
 // and at least every tenth of a second while the program works. There is no
-// bell, and nothing of the terminal is changed.
+// bell.
+//
+// With the keys on a terminal (`keysFromTerminal`), they are read one by one
+// in raw mode, the terminal taken by a TerminalGuard that writes nothing to
+// standard output, and the line being edited is echoed on standard error
+// (line_echo.h), so the person typing sees the prompt and the typed text
+// while standard output stays the plain transcript. Otherwise nothing of any
+// terminal is changed.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "console/line_echo.h"
 #include "console/posix_display.h"
+#include "console/terminal_guard.h"
 
 namespace tleconv {
 
 class ScriptDisplay : public PosixDisplay {
  public:
-  ScriptDisplay();
+  explicit ScriptDisplay(bool keysFromTerminal = false);
   ~ScriptDisplay() override;  // writes what is still held back
 
   void show(const ConsoleState& state, bool now) override;
@@ -24,19 +34,22 @@ class ScriptDisplay : public PosixDisplay {
   void screenCleared(const ConsoleState& state) override;
   void beep() override {}
   void waitForBeep() override {}
+  void lineEdited(std::string_view prompt, std::string_view typed, bool done) override;
   void finish(const ConsoleState& state) override;
 
-  void catchUp() override {}
+  void catchUp() override;
   std::optional<Clock::time_point> nextDue() const override { return std::nullopt; }
-  int wakeDescriptor() const override { return -1; }
+  int wakeDescriptor() const override { return guard_ ? guard_->wakeDescriptor() : -1; }
 
   int consoleWidth() const override { return 80; }
-  bool rawKeys() const override { return false; }
+  bool rawKeys() const override { return guard_ && guard_->rawKeys(); }
 
  private:
   void writeScreenRows(const ConsoleState& state);
   void flush();
 
+  std::unique_ptr<TerminalGuard> guard_;  // with the keys on a terminal
+  std::optional<LineEcho> echo_;          // the edited line on standard error
   std::string script_;
   Clock::time_point lastFlushAt_{};
   bool finished_ = false;

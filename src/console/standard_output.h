@@ -1,4 +1,5 @@
-// Writing bytes to this process's standard output, for the terminal's parts.
+// Writing bytes to this process's standard output or error, for the
+// terminal's parts.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,8 @@ namespace tleconv {
 // it too.
 void writeStandardOutput(const char* data, std::size_t size);
 inline void writeStandardOutput(std::string_view bytes) { writeStandardOutput(bytes.data(), bytes.size()); }
+// The same for standard error.
+void writeStandardError(const char* data, std::size_t size);
+inline void writeStandardError(std::string_view bytes) { writeStandardError(bytes.data(), bytes.size()); }
 
 }  // namespace tleconv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tleconv {
 
@@ -44,6 +45,17 @@ class Display {
   // still holds the cells that vanish. A display that keeps a log of the
   // screen writes them first; the default does nothing.
   virtual void screenCleared(const ConsoleState& state) { static_cast<void>(state); }
+  // A line is being edited at a prompt; called before each key is awaited,
+  // and with `done` once Enter (or the end of the keys) has ended it.
+  // `prompt` holds what the cursor's row showed before the first typed byte
+  // (code page 437), `typed` the bytes typed so far. A display that does not
+  // show the screen to the person typing echoes them elsewhere; the default
+  // does nothing.
+  virtual void lineEdited(std::string_view prompt, std::string_view typed, bool done) {
+    static_cast<void>(prompt);
+    static_cast<void>(typed);
+    static_cast<void>(done);
+  }
   // Byte 0x07 was written: a beep of about a quarter second, queued behind a
   // beep still sounding.
   virtual void beep() = 0;

@@ -28,7 +28,7 @@ TerminalSize outputSize() {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(bool rawKeys) : guard_(rawKeys) {
+TerminalDisplay::TerminalDisplay(bool rawKeys, bool colours) : guard_(rawKeys), colours_(colours) {
   const TerminalSize size = outputSize();
   // A terminal narrower than the screen is the counterpart of a 40-column mode.
   if (size.columns > 0 && size.columns < 80) width_ = 40;
@@ -59,7 +59,7 @@ void TerminalDisplay::paint(const ConsoleState& state) {
     out += "\x1b[H\x1b[2J";
     shown_.reset(std::min(size.rows, kScreenRows), std::min(size.columns, state.width));
   }
-  out += renderDifference(shown_, state);
+  out += renderDifference(shown_, state, colours_);
   writeStandardOutput(out);
   lastPaintAt_ = Clock::now();
   lastShown_.cells = state.cells;

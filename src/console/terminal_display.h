@@ -4,6 +4,8 @@
 // times a second unless asked now; a resize or a return from Ctrl+Z repaints
 // everything (also while a key is awaited); BEL sounds the beep. The
 // terminal is taken by a TerminalGuard and given back as found on every exit.
+// Without colours (NO_COLOR) the cells are painted in the terminal's default
+// colours: the same characters and layout.
 #pragma once
 
 #include <chrono>
@@ -20,7 +22,8 @@ namespace tleconv {
 class TerminalDisplay : public PosixDisplay {
  public:
   // `rawKeys`: the keys come from the terminal too, and are read one by one.
-  explicit TerminalDisplay(bool rawKeys);
+  // `colours`: the cells' colour attributes are painted.
+  explicit TerminalDisplay(bool rawKeys, bool colours = true);
 
   void show(const ConsoleState& state, bool now) override;
   void rowScrolledOff(const Cell* cells, int width) override;
@@ -40,6 +43,7 @@ class TerminalDisplay : public PosixDisplay {
 
   TerminalGuard guard_;
   int width_ = 80;
+  bool colours_ = true;
   ShownScreen shown_;
   bool started_ = false;
   bool finished_ = false;

@@ -21,6 +21,7 @@ constexpr char kRestoreBytes[] = "\x18\x1b[0m\x1b[?25h";
 // installed and only read by them.
 struct SignalRestore {
   volatile sig_atomic_t active = 0;  // the terminal is ours and must be given back
+  bool paintsScreen = true;          // standard output shows the painted screen
   bool restoreTermios = false;       // the keyboard was put into raw mode
   struct termios saved {};
   struct termios raw {};
@@ -35,7 +36,7 @@ constexpr int kHandledSignals[5] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
 
 // Async-signal-safe: the precomputed bytes and tcsetattr only.
 void giveTerminalBack() {
-  writeStandardOutput(kRestoreBytes, sizeof kRestoreBytes - 1);
+  if (gRestore.paintsScreen) writeStandardOutput(kRestoreBytes, sizeof kRestoreBytes - 1);
   if (gRestore.restoreTermios) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gRestore.saved);
 }
 
@@ -64,8 +65,13 @@ extern "C" void onEndingSignal(int signal) {
   const int savedErrno = errno;
   if (gRestore.active) {
     giveTerminalBack();
-    // The shell's prompt then starts on the row below the cursor's.
-    writeStandardOutput("\r\n", 2);
+    // The shell's prompt then starts on the row below the cursor's (or below
+    // the echoed line).
+    if (gRestore.paintsScreen) {
+      writeStandardOutput("\r\n", 2);
+    } else {
+      writeStandardError("\r\n", 2);
+    }
   }
   reraiseWithDefault(signal);
   errno = savedErrno;
@@ -102,7 +108,9 @@ struct TerminalGuard::Previous {
   bool installed[5] = {};
 };
 
-TerminalGuard::TerminalGuard(bool rawKeys) : rawKeys_(rawKeys), previous_(std::make_unique<Previous>()) {
+TerminalGuard::TerminalGuard(bool rawKeys, bool paintsScreen)
+    : rawKeys_(rawKeys), previous_(std::make_unique<Previous>()) {
+  gRestore.paintsScreen = paintsScreen;
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = pipeEnds[0];

@@ -11,6 +11,11 @@
 // The end: release() once the display has written its own end, or the
 // destructor, which also resets the colours and shows the cursor. Only one
 // guard may live at a time (the signal handlers share one record).
+//
+// A guard for a screen that is not painted (`paintsScreen` false: plain text
+// on standard output, the edited line echoed on standard error) writes no
+// byte to standard output; an ending signal ends the echoed line with a new
+// line on standard error instead.
 #pragma once
 
 #include <memory>
@@ -19,7 +24,7 @@ namespace tleconv {
 
 class TerminalGuard {
  public:
-  explicit TerminalGuard(bool rawKeys);
+  explicit TerminalGuard(bool rawKeys, bool paintsScreen = true);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;

@@ -1,12 +1,14 @@
 // The keyboard and display of a POSIX machine: this process's standard input
 // and output.
 //
-// With standard output on a terminal, the console is painted there
-// (terminal_display.h); otherwise it goes out as plain text lines
-// (script_display.h). With both ends on the terminal, the keys are read one
-// by one in raw mode; otherwise standard input's bytes are the keys as from a
-// file (LF, CR or CR LF is Enter), and a terminal on the keyboard's side
-// keeps its own line editing and echo (raw_keyboard.h).
+// With standard output on a terminal that can show it, the console is
+// painted there (terminal_display.h), in colour unless NO_COLOR is set and
+// not empty. Otherwise (no terminal, or TERM unset, empty or "dumb") it goes
+// out as plain text lines (script_display.h). With standard input on a
+// terminal the keys are read one by one in raw mode, and when the screen is
+// not painted the line being edited is echoed on standard error; otherwise
+// standard input's bytes are the keys as from a file (LF, CR or CR LF is
+// Enter; raw_keyboard.h).
 #pragma once
 
 #include <memory>
@@ -17,10 +19,17 @@
 
 namespace tleconv {
 
+// What the environment says about the terminal.
+struct TerminalSettings {
+  bool paintable = true;  // TERM names a terminal that can be painted (not unset, empty or "dumb")
+  bool colours = true;    // NO_COLOR is unset or empty
+};
+TerminalSettings terminalSettingsFromEnvironment();
+
 // The display for this process's standard output: a painted terminal when it
-// is one, plain text lines otherwise. `inputIsTerminal`: standard input is a
-// terminal too.
-std::unique_ptr<PosixDisplay> makeStandardOutputDisplay(bool inputIsTerminal);
+// is one that can be painted, plain text lines otherwise. `inputIsTerminal`:
+// standard input is a terminal, whose keys are read raw.
+std::unique_ptr<PosixDisplay> makeStandardOutputDisplay(bool inputIsTerminal, TerminalSettings settings);
 
 class PosixTerminal {
  public:

@@ -117,10 +117,10 @@ ChannelTable::ChannelTable(FileSystem& files) : files_(files) {}
 ChannelTable::~ChannelTable() { closeAll(); }
 
 void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mode) {
-  // The name. Its letter case is left alone: the file system matches
-  // it as a DOS user expects.
+  // The name. Its letter case is left alone: the file system matches it as
+  // a DOS user expects. It is never cut: a shortened name could open a
+  // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
-  name = name.substr(0, kMaxFileNameLength);
 
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);

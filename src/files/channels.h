@@ -22,7 +22,6 @@ namespace tleconv {
 enum class ChannelMode { Input, Output, Append };
 
 inline constexpr std::size_t kMaxFieldLength = 255;
-inline constexpr std::size_t kMaxFileNameLength = 255;
 
 class ChannelTable {
  public:
@@ -31,7 +30,9 @@ class ChannelTable {
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
 
-  // Opens the named file as channel `number`. An empty name raises 64, a
+  // Opens the named file as channel `number`. The whole name is handed on,
+  // however long; the file system refuses one beyond its own limits. An
+  // empty name raises 64, a
   // number already open 55 (the open channel stays as it was); Output
   // creates or empties the file; Input reads its first block before it
   // returns; Append opens the file (creating it when missing) at its end.

@@ -206,6 +206,31 @@ FileSystem::Handle PosixFileSystem::openMatching(std::string_view name, int flag
   raiseError(errorNumberForErrno(firstError, folderOfExists(name)));
 }
 
+std::optional<FileIdentity> PosixFileSystem::regularFileNamed(std::string_view name) const {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  // The first entry that openMatching would open, found in the same order.
+  const std::string_view candidates[2] = {name, withoutTrailingBlanks(name)};
+  const int candidateCount = (candidates[1].size() < name.size() && !candidates[1].empty()) ? 2 : 1;
+  for (int i = 0; i < candidateCount; ++i) {
+    std::optional<std::string> found;
+    const std::string exact = pathOf(candidates[i]);
+    struct stat info;
+    if (::stat(exact.c_str(), &info) == 0) {
+      found = exact;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      return std::nullopt;  // the open would fail with this error
+    } else {
+      std::optional<std::string> matched = matchIgnoringCase(candidates[i]);
+      if (matched && ::stat(matched->c_str(), &info) == 0) found = matched;
+    }
+    if (found) {
+      if (!S_ISREG(info.st_mode)) return std::nullopt;
+      return FileIdentity{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+    }
+  }
+  return std::nullopt;
+}
+
 FileSystem::Handle PosixFileSystem::createFile(std::string_view name) {
   return openMatching(name, O_WRONLY | O_TRUNC, true);
 }

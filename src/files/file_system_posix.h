@@ -21,6 +21,13 @@
 
 namespace tleconv {
 
+// Which file a name leads to: two names lead to the same file when these match.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   // Relative names are looked up in `baseFolder` (an empty one is the current
@@ -37,6 +44,12 @@ class PosixFileSystem : public FileSystem {
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
+
+  // The regular file that opening the name for reading would reach, by the
+  // same lookup (the exact name, then ignoring letter case, then both without
+  // trailing blanks); none when the name reaches nothing, or something other
+  // than a regular file. Opens nothing and never raises.
+  std::optional<FileIdentity> regularFileNamed(std::string_view name) const;
 
  private:
   // The path the operating system is given for a name: relative names are

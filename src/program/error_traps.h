@@ -3,7 +3,8 @@
 // The program names one of its places as the current trap; a raised error
 // continues there. While a trap runs no second error can be caught: an error
 // then, or an error while no trap is set, ends the program with the one-line
-// fatal report. The program ends only through endProgram, with exit status 0.
+// fatal report. The program ends only through endProgram; its exit status
+// comes from the driver (exit_status.h).
 #pragma once
 
 #include "files/channels.h"
@@ -38,7 +39,8 @@ int resumeAt(ErrorTrap& trap, int place);
 // text; no new line follows. Then endProgram.
 void fatalReport(ErrorTrap& trap, Console& console, ChannelTable& channels);
 // Waits out a beep, closes all channels and gives the screen back with the
-// visible cursor at the console's cursor. The caller then exits with status 0.
+// visible cursor at the console's cursor. The caller then exits with the
+// run's status.
 void endProgram(Console& console, ChannelTable& channels);
 
 }  // namespace tleconv

@@ -1,11 +1,13 @@
 #include "program/program_driver.h"
 
 #include <new>
+#include <utility>
 
 #include "program/error_traps.h"
 #include "base/errors.h"
 #include "base/places.h"
 #include "convert/conversion_pass.h"
+#include "program/exit_status.h"
 
 namespace tleconv {
 namespace {
@@ -26,9 +28,10 @@ enum class Step { kStart, kAskName, kProbe, kSummary, kClosing, kAskAnother, kFi
 
 class ProgramDriver {
  public:
-  ProgramDriver(Console& console, ChannelTable& channels) : console_(console), channels_(channels) {}
+  ProgramDriver(Console& console, ChannelTable& channels, std::vector<Text> namesInTurn)
+      : console_(console), channels_(channels), namesInTurn_(std::move(namesInTurn)) {}
 
-  void run() {
+  int run() {
     Step step = Step::kStart;
     while (step != Step::kEnded) {
       try {
@@ -43,6 +46,8 @@ class ProgramDriver {
         step = Step::kFinish;
       }
     }
+    if (fatalReported_) return kExitFatal;
+    return failureShown_ ? kExitFailureShown : kExitSuccess;
   }
 
  private:
@@ -74,7 +79,7 @@ class ProgramDriver {
     console_.writeText(kTitle);
     console_.newLine();
     console_.setBackground(kBlack);
-    fileName_ = console_.commandTail();
+    fileName_ = namesInTurn_.empty() ? console_.commandTail() : Text();
     nameFromCommandLine_ = true;
 
     // Emptied once per run; every file converted later appends to it.
@@ -88,7 +93,13 @@ class ProgramDriver {
   Step askName() {
     setErrorPlace(kPlaceAskName);
     console_.newLine();
-    fileName_ = console_.promptLine(kNamePrompt);
+    if (namesInTurn_.empty()) {
+      fileName_ = console_.promptLine(kNamePrompt);
+    } else {
+      // The next of the names given in turn, shown as though typed.
+      fileName_ = namesInTurn_[nextInTurn_++];
+      console_.showTypedLine(kNamePrompt, fileName_);
+    }
     nameFromCommandLine_ = false;
     answer_.clear();
     count_ = 0;
@@ -122,6 +133,7 @@ class ProgramDriver {
   Step summary() {
     setErrorPlace(kPlaceSummary);
     if (count_ == 0) {
+      failureShown_ = true;
       redBar(kNoSetsFirst);
       redBar(kNoSetsSecond);
     } else {
@@ -146,7 +158,12 @@ class ProgramDriver {
   // Another file? Only "O", "o", "N" and "n" answer the question.
   Step askAnother() {
     setErrorPlace(kPlaceAskAnother);
-    answer_ = console_.promptLine(kAnotherPrompt);
+    if (namesInTurn_.empty()) {
+      answer_ = console_.promptLine(kAnotherPrompt);
+    } else {
+      answer_.assign(1, nextInTurn_ < namesInTurn_.size() ? 'o' : 'n');
+      console_.showTypedLine(kAnotherPrompt, answer_);
+    }
     if (answer_ == "O" || answer_ == "o") return Step::kAskName;
     if (answer_ == "N" || answer_ == "n") return Step::kFinish;
     return Step::kAskAnother;
@@ -187,6 +204,7 @@ class ProgramDriver {
 
   void runTrap(int target) {
     setErrorPlace(target);
+    failureShown_ = true;  // every trap shows a failure message
     switch (target) {
       case kPlaceMissingFileTrap:
         redBar(kMissingFile);
@@ -209,6 +227,7 @@ class ProgramDriver {
   }
 
   Step fatal() {
+    fatalReported_ = true;
     fatalReport(trap_, console_, channels_);
     return Step::kEnded;
   }
@@ -220,10 +239,16 @@ class ProgramDriver {
   Text answer_;                      // the last answer to the another-file prompt
   bool nameFromCommandLine_ = false;  // the name came from the command line: no other file
   float count_ = 0;
+  std::vector<Text> namesInTurn_;  // names converted in turn, as though typed
+  std::size_t nextInTurn_ = 0;
+  bool failureShown_ = false;   // a failure message was shown
+  bool fatalReported_ = false;  // the run ended in the fatal report
 };
 
 }  // namespace
 
-void runProgram(Console& console, ChannelTable& channels) { ProgramDriver(console, channels).run(); }
+int runProgram(Console& console, ChannelTable& channels, std::vector<Text> namesInTurn) {
+  return ProgramDriver(console, channels, std::move(namesInTurn)).run();
+}
 
 }  // namespace tleconv

@@ -4,12 +4,24 @@
 // three traps that turn every failure into the message of its phase.
 #pragma once
 
+#include <vector>
+
+#include "base/text.h"
 #include "files/channels.h"
 #include "console/console.h"
 
 namespace tleconv {
 
-// Runs the program from its first step to endProgram.
-void runProgram(Console& console, ChannelTable& channels);
+// Runs the program from its first step to endProgram and gives its exit
+// status (exit_status.h): 1 when the run showed a failure message (a missing
+// or write-protected file, a file without element sets, " Erreur "), 3 after
+// the fatal report, 0 otherwise.
+//
+// With `namesInTurn`, the command tail is not used: the run goes as though
+// each name were typed at the name prompt in turn, the another-file prompt
+// being answered "o" after each but the last and "n" after the last; the
+// screen shows each name and answer at its prompt, and the name is used as it
+// is (no field is cut from it).
+int runProgram(Console& console, ChannelTable& channels, std::vector<Text> namesInTurn = {});
 
 }  // namespace tleconv

@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "screen";
   const int count = argc > 2 ? std::atoi(argv[2]) : 0;
   tleconv::PosixTerminal terminal;
-  Console console(terminal.consoleWidth(), terminal.keyboard(), terminal.display(),
-                  tleconv::commandTailFromArguments(argc, argv));
+  Console console(terminal.consoleWidth(), terminal.keyboard(), terminal.display());
   int status = 0;
   try {
     if (mode == "screen") {

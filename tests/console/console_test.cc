@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "support/headless_console.h"
@@ -347,6 +349,56 @@ TEST(ConsolePromptLine, ThePromptWrapsByteByByte) {
   EXPECT_EQ(bench.console.cursorRow(), 6);
 }
 
+// A line shown as typed leaves the screen as typing it at the prompt does;
+// bytes a key cannot give still take one cell each.
+TEST(ConsolePromptLine, ALineShownAsTypedLooksLikeOneTyped) {
+  const Text prompt = " Nom du fichier \x85 convertir   ";
+  for (const Text& name : {Text("elements.txt"), Text(""), Text(200, 'w') + "  "}) {
+    SCOPED_TRACE(name.size());
+    HeadlessConsole typed(withKeys(name + "\r"));
+    typed.console.moveCursor(24, 5);
+    typed.console.promptLine(prompt);
+    HeadlessConsole shown;
+    shown.console.moveCursor(24, 5);
+    shown.console.showTypedLine(prompt, name);
+    EXPECT_EQ(shown.console.state().cells, typed.console.state().cells);
+    EXPECT_EQ(shown.console.cursorRow(), typed.console.cursorRow());
+    EXPECT_EQ(shown.console.cursorColumn(), typed.console.cursorColumn());
+    EXPECT_EQ(shown.display.scrolledOff, typed.display.scrolledOff);
+    EXPECT_EQ(shown.keyboard.readsAfterEnd(), 0);
+  }
+  HeadlessConsole controls;
+  controls.console.writeText("kept");
+  controls.console.newLine();
+  controls.console.showTypedLine("P", "a\x0c\x07\n\xc3\xa9");
+  EXPECT_EQ(controls.display.clears, 0);
+  EXPECT_EQ(controls.display.beeps, 0);
+  EXPECT_EQ(controls.row(1), "kept");
+  EXPECT_EQ(controls.console.state().rowText(2).substr(0, 9), "P? a\x0c\x07\n\xc3\xa9");
+  EXPECT_EQ(controls.console.cursorRow(), 3);
+}
+
+// The display hears of the line being edited before each key, with what
+// the row showed before it, and once more when Enter (or the end of the
+// keys) ends it.
+TEST(ConsolePromptLine, TellsTheDisplayOfTheLineBeingEdited) {
+  struct EditRecorder : testing::RecordingDisplay {
+    void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {
+      edits.push_back(std::string(prompt) + "|" + std::string(typed) + (done ? "|done" : ""));
+    }
+    std::vector<std::string> edits;
+  };
+  testing::ScriptedKeyboard keyboard("ab\x08" "c\r");
+  EditRecorder display;
+  Console console(80, keyboard, display);
+  console.writeText("x");
+  console.promptLine(" P ");
+  EXPECT_THROW(console.promptLine("Q"), KeysExhausted);  // no key comes
+  const std::vector<std::string> expected = {"x P ? |",  "x P ? |a", "x P ? |ab", "x P ? |a",
+                                             "x P ? |ac", "x P ? |ac|done", "Q? |", "Q? ||done"};
+  EXPECT_EQ(display.edits, expected);
+}
+
 // takeField on a typed line: leading blanks go, trailing blanks stay, text
 // after a comma is left for the next field; a quoted field runs to the
 // closing quote (commas inside it stay) and is given without its quotes.
@@ -467,33 +519,12 @@ TEST(ConsoleCommandTail, DropsLeadingBlanksOnly) {
       {"", ""},
       {"    ", ""},
       {"\t x", "\t_x"},
-      {std::string(200, 'n'), std::string(127, 'n')},
+      {std::string(5000, 'n'), std::string(5000, 'n')},  // never cut
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
     HeadlessConsole bench(withCommandLine(c.commandLine));
     EXPECT_EQ(showBlanks(bench.console.commandTail()), c.tail);
-  }
-}
-
-TEST(ConsoleCommandTail, JoinsTheArgumentsWithSingleBlanks) {
-  struct Case {
-    std::vector<const char*> arguments;
-    std::string joined;
-  };
-  const std::string longArgument(150, 'z');
-  const std::string almostFull(126, 'y');
-  const Case kCases[] = {
-      {{"tleconv"}, ""},
-      {{"tleconv", "Elements.TXT"}, "Elements.TXT"},
-      {{"tleconv", "a", "b  c"}, "a b  c"},
-      {{"tleconv", "", "x"}, " x"},
-      {{"tleconv", longArgument.c_str(), "more"}, std::string(127, 'z')},
-      {{"tleconv", almostFull.c_str(), "more"}, almostFull + " "},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.joined);
-    EXPECT_EQ(commandTailFromArguments(static_cast<int>(c.arguments.size()), c.arguments.data()), c.joined);
   }
 }
 

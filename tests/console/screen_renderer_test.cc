@@ -270,6 +270,38 @@ TEST(RenderDifference, SetsColoursOnlyWhenTheyChange) {
   EXPECT_LE(terminal.moves, kScreenRows + 1);  // a move per row at most, and the cursor
 }
 
+TEST(RenderDifference, WithoutColoursPaintsTheSameCharactersInDefaultColours) {
+  ConsoleState wanted(80);
+  const std::string text = "Barre bleue \x82";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    wanted.cell(2, static_cast<int>(i) + 1) = Cell{static_cast<std::uint8_t>(text[i]), 0x17};
+  }
+  wanted.cell(3, 1) = Cell{'R', 0x47};
+  wanted.row = 4;
+  ShownScreen shown;
+  shown.reset(kScreenRows, 80);
+  const std::string out = renderDifference(shown, wanted, false);
+  VirtualTerminal terminal(kScreenRows, 80);
+  terminal.replay(out);
+  EXPECT_EQ(terminal.glyphsPrinted, kScreenRows * 80);
+  EXPECT_EQ(terminal.row, 4);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(terminal.cell(row, column).character, wanted.cell(row, column).character);
+      EXPECT_EQ(terminal.cell(row, column).attribute, 0x07) << row << ";" << column;
+    }
+  }
+  // The only colour sequence is the reset to the default colours.
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_of("mHlh", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    if (out[end] == 'm') {
+      EXPECT_EQ(out.substr(at, end - at + 1), "\x1b[0m");
+    }
+  }
+  EXPECT_NE(out.find("Barre bleue \u00e9"), std::string::npos);
+}
+
 TEST(RenderDifference, PaintsOnlyWhatFitsASmallerTerminal) {
   struct Case {
     int rows, columns, consoleWidth;

@@ -317,7 +317,8 @@ TEST_F(RealTerminal, KeysFromAPipeWithTheScreenOnTheTerminal) {
 
 TEST_F(RealTerminal, KeysFromTheTerminalWithTheTextInAFile) {
   TemporaryFolder folder;
-  // The terminal keeps its own line editing and echo; the file gets the text.
+  // The keys are read raw and the line being edited is echoed on standard
+  // error; the file gets the plain text.
   TmuxPane pane("cd " + shellQuote(folder.path()) + "; stty -g >before; " + shellQuote(kDemo) +
                 " screen >out; stty -g >after; echo DONE; exec sleep 60");
   pane.sendText("abx");

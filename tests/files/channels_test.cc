@@ -429,17 +429,30 @@ TEST(ChannelOpening, AnEmptyNameIsABadName) {
   }
 }
 
-TEST(ChannelOpening, NamesAreCutTo255BytesAndMatchedIgnoringCase) {
+TEST(ChannelOpening, NamesAreNeverCutAndAreMatchedIgnoringCase) {
   RealFiles real;
-  const std::string name300 = std::string(250, 'n') + ".tle" + std::string(46, 'z');
+  // A 300-byte path beside a file named by its first 255 bytes: the whole
+  // path is the file opened.
+  const std::string folder(200, 'd');
+  ASSERT_EQ(mkdir(real.path(folder).c_str(), 0755), 0);
+  const std::string name300 = folder + "/" + std::string(95, 'n') + ".tle";
+  writeFile(real.path(name300.substr(0, 255)), "NEIGHBOUR\r\n");
   real.channels.openChannel(2, name300, ChannelMode::Output);
-  real.channels.writeTo(2, "cut");
+  real.channels.writeTo(2, "whole");
   real.channels.endLineOn(2);
   real.channels.closeAll();
-  EXPECT_EQ(readFile(real.path(name300.substr(0, 255))), "cut\r\n");
+  EXPECT_EQ(readFile(real.path(name300)), "whole\r\n");
+  EXPECT_EQ(readFile(real.path(name300.substr(0, 255))), "NEIGHBOUR\r\n");
   real.channels.openChannel(1, name300, ChannelMode::Input);
-  EXPECT_EQ(real.channels.readFieldFrom(1), "cut");
+  EXPECT_EQ(real.channels.readFieldFrom(1), "whole");
   real.channels.closeAll();
+  // One part of a name longer than the file system allows is refused, not
+  // shortened to a name that might exist.
+  const std::string part300(300, 'p');
+  writeFile(real.path(part300.substr(0, 255)), "NEIGHBOUR\r\n");
+  EXPECT_RAISES(kPathNotFound, real.channels.openChannel(1, part300, ChannelMode::Input));
+  EXPECT_RAISES(kPathNotFound, real.channels.openChannel(1, part300, ChannelMode::Append));
+  EXPECT_FALSE(real.channels.isOpen(1));
 
   writeFile(real.path("ELEMENTS.TXT"), "UPPER\r\n");
   writeFile(real.path("amsat.itk"), "");

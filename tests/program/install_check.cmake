@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks that the program and its
-# man page are where users look for them.
+# man page are where users look for them, the page showing the program's
+# version.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -12,7 +13,7 @@ foreach(path bin/tleconv share/man/man1/tleconv.1)
   endif()
 endforeach()
 file(READ "${PREFIX}/share/man/man1/tleconv.1" page)
-if(NOT page MATCHES "\\.TH TLECONV 1")
-  message(FATAL_ERROR "the man page has no .TH line")
+if(NOT page MATCHES "\\.TH TLECONV 1 [^\n]* \"tleconv ${VERSION}\"")
+  message(FATAL_ERROR "the man page has no .TH line with the version ${VERSION}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -59,34 +59,23 @@ TEST(ProgramScript, TheEndOfStandardInputEndsThePromptNormally) {
   struct Case {
     const char* name;
     const char* input;
+    int exitStatus;  // 1 once the missing-file message has been shown
   };
   constexpr Case kCases[] = {
-      {"nothing at all", ""},
-      {"a name without Enter", "a.txt"},
-      {"a missing file and no answer", "missing.txt\n"},
-      {"answers that never say o or n", "missing.txt\nyes\nmaybe\n"},
+      {"nothing at all", "", 0},
+      {"a name without Enter", "a.txt", 0},
+      {"a missing file and no answer", "missing.txt\n", 1},
+      {"answers that never say o or n", "missing.txt\nyes\nmaybe\n", 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TemporaryFolder folder;
     const auto outcome = runInFolder(kProgram, folder.path(), {}, c.input, 20);
-    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
     EXPECT_EQ(outcome.signal, 0) << "the program hung or crashed";
     EXPECT_NE(outcome.output.find(kTitle), std::string::npos);
     EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")).empty());
   }
-}
-
-TEST(ProgramScript, TheExitStatusIsZeroWhateverHappens) {
-  TemporaryFolder folder;
-  const auto missing = runInFolder(kProgram, folder.path(), {"no-such-file.txt"}, "");
-  EXPECT_EQ(missing.exitStatus, 0);
-  EXPECT_NE(missing.output.find(kMissing), std::string::npos) << missing.output;
-  writeFile(folder.file("empty.txt"), "");
-  const auto empty = runInFolder(kProgram, folder.path(), {"empty.txt"}, "");
-  EXPECT_EQ(empty.exitStatus, 0);
-  EXPECT_NE(empty.output.find(kNoSets1), std::string::npos);
-  EXPECT_NE(empty.output.find(kNoSets2), std::string::npos);
 }
 
 TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
@@ -98,7 +87,8 @@ TEST(ProgramScript, ArgumentsAreJoinedIntoOneFileName) {
 }
 
 // Files and names that must end with the right message or a normal end, the
-// exit status 0 and AMSAT.ITK holding exactly what came before any failure.
+// exit status that tells whether a failure was shown, and AMSAT.ITK holding
+// exactly what came before any failure.
 TEST(ProgramScript, HostileFilesAndNames) {
   struct Case {
     const char* name;
@@ -107,46 +97,47 @@ TEST(ProgramScript, HostileFilesAndNames) {
     std::string keys;
     std::string message;  // a line of the output
     int records;          // records in AMSAT.ITK afterwards
+    int exitStatus;
   };
   const std::string longName(255, 'n');
   const Case kCases[] = {
       {"a file of only commas", [](const TemporaryFolder& f) { writeFile(f.file("commas"), std::string(1 << 20, ',')); },
-       {"commas"}, "", kNoSets1, 0},
+       {"commas"}, "", kNoSets1, 0, 1},
       {"unclosed double quotes", [](const TemporaryFolder& f) { writeFile(f.file("quotes"), "\"ISS\r\n\"\"\"x\r\n\"abc"); },
-       {"quotes"}, "", kFailure, 0},
+       {"quotes"}, "", kFailure, 0, 1},
       {"a set, then an unclosed quote",
        [](const TemporaryFolder& f) { writeFile(f.file("late"), readFile(kSample) + "\"never closed\r\n"); },
-       {"late"}, "", kFailure, 35},
+       {"late"}, "", kFailure, 35, 1},
       {"a folder's name", [](const TemporaryFolder& f) { mkdir(f.file("folder").c_str(), 0755); }, {"folder"}, "",
-       kMissing, 0},
+       kMissing, 0, 1},
       {"a symbolic-link loop",
        [](const TemporaryFolder& f) {
          EXPECT_EQ(symlink("loop-b", f.file("loop-a").c_str()), 0);
          EXPECT_EQ(symlink("loop-a", f.file("loop-b").c_str()), 0);
        },
-       {"loop-a"}, "", kMissing, 0},
+       {"loop-a"}, "", kMissing, 0, 1},
       {"a typed name of 300 bytes opens its first 255",
        [&](const TemporaryFolder& f) { writeFile(f.file(longName), readFile(kSample)); }, {},
-       std::string(300, 'n') + "\nn\n", kStatus + "  35", 35},
+       std::string(300, 'n') + "\nn\n", kStatus + "  35", 35, 0},
       {"a name with non-ASCII bytes",
        [](const TemporaryFolder& f) { writeFile(f.file("\xc3\xa9l\xc3\xa9ments \x82.tle"), readFile(kSample)); },
-       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", kSuccess, 35},
+       {"\xc3\xa9l\xc3\xa9ments \x82.tle"}, "", kSuccess, 35, 0},
       {"AMSAT.ITK itself", [](const TemporaryFolder& f) { writeFile(f.file("AMSAT.ITK"), readFile(kSample)); },
-       {"amsat.itk"}, "", kNoSets1, 0},
+       {"amsat.itk"}, "", kNoSets1, 0, 1},
       {"random bytes", [](const TemporaryFolder& f) {
          std::string bytes(1 << 20, '\0');
          std::uint32_t state = 2026;
          for (char& b : bytes) b = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
          writeFile(f.file("random"), bytes);
        },
-       {"random"}, "", "", 0},
+       {"random"}, "", "", 0, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TemporaryFolder folder;
     c.prepare(folder);
     const auto outcome = runInFolder(kProgram, folder.path(), c.arguments, c.keys, 60);
-    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errorOutput;
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.errorOutput;
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_NE(outcome.output.find(c.message + "\n"), std::string::npos) << outcome.output;
     EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), c.records);
@@ -339,7 +330,7 @@ TEST(ProgramScript, AFileSizeLimitEndsTheConversionWithTheGeneralMessage) {
   const auto outcome = runInFolder("/bin/sh", folder.path(),
                                    {"-c", "ulimit -f 12 && exec \"$0\" \"$@\"", kProgram, "amateur.tle"}, "");
   EXPECT_EQ(outcome.signal, 0) << "ended by the file-size signal";
-  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.exitStatus, 1);  // " Erreur " was shown
   EXPECT_NE(outcome.output.find("\n" + kFailure + "\n"), std::string::npos) << outcome.output;
   const std::string written = readFile(folder.file("AMSAT.ITK"));
   EXPECT_GT(countOf(written, "Satellite: "), 0);

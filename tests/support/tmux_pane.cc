@@ -56,6 +56,9 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const std::s
   std::vector<char*> envp;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (std::strncmp(*variable, "TMUX=", 5) == 0 || std::strncmp(*variable, "TMUX_PANE=", 10) == 0) continue;
+    // A user's NO_COLOR would take the colours the tests look at; a test that
+    // wants it sets it in its command.
+    if (std::strncmp(*variable, "NO_COLOR=", 9) == 0) continue;
     envp.push_back(*variable);
   }
   envp.push_back(nullptr);
