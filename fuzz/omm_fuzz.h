@@ -46,9 +46,10 @@ inline void checkSet(SetKind kind, const ElementSet& set) {
   check(set.nodeText.size() == 8 && set.eccentricityText.size() == 7 && set.perigeeText.size() == 8);
   check(set.anomalyText.size() == 8 && set.motionText.size() == 11 && set.revText.size() == 5);
   check(set.motion > 0 && set.motion < 100 && set.eccentricity >= 0 && set.eccentricity < 1);
-  // Every value fits its picture: the record has no overflow mark.
+  // Every value fits its picture: no line after the name has an overflow
+  // mark.
   const Text record = recordText(set);
-  check(record.find('%') == std::string::npos);
+  check(record.find('%', record.find("\r\n")) == std::string::npos);
   std::size_t lineEnds = 0;
   for (std::size_t at = 0; (at = record.find("\r\n", at)) != std::string::npos; at += 2) ++lineEnds;
   check(lineEnds == 14 && record.ends_with("\r\n\r\n"));
