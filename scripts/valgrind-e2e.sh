@@ -31,6 +31,9 @@ head -c 200000 /dev/urandom >"$work/random.bin"
 printf '"unclosed quote\r\n1 25544U' >"$work/quote.txt"
 printf 'A\x1aB\r\n' >"$work/eof-mark.txt"
 mkdir "$work/folder"
+cp "$root/examples/amateur-sample.csv" "$work/sample.csv"
+cp "$root/examples/amateur-sample.kvn" "$work/sample.kvn"
+printf 'EPOCH,MEAN_MOTION,NORAD_CAT_ID\r\n2024-01-01T00:00:00,15.5,5\r\n"unclosed' >"$work/broken.csv"
 
 # The exit status: 0 when every file was converted, 1 after a failure message.
 memcheck command-line 0 "" sample.tle
@@ -42,3 +45,6 @@ memcheck eof-mark 1 "" eof-mark.txt
 memcheck end-of-input 0 "sample.tle\n"
 memcheck help 0 "" --help
 memcheck usage-error 2 "" -x
+memcheck omm-csv 0 "" sample.csv
+memcheck omm-kvn 0 "" sample.kvn
+memcheck omm-broken 1 "" broken.csv

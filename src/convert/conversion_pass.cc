@@ -1,11 +1,15 @@
 #include "convert/conversion_pass.h"
 
+#include <memory>
+
 #include "base/errors.h"
-#include "base/places.h"
-#include "convert/channel_fields.h"
-#include "elements/element_set.h"
-#include "convert/record_writer.h"
 #include "base/extended.h"
+#include "base/places.h"
+#include "convert/channel_bytes.h"
+#include "convert/channel_fields.h"
+#include "convert/record_writer.h"
+#include "elements/element_set.h"
+#include "elements/omm_element_set.h"
 
 namespace tleconv {
 namespace {
@@ -38,15 +42,21 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   setErrorPlace(kPlaceOpenOutput);
   channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
 
-  // Every set of the input: a rejected one gets its red message only; an
-  // accepted one is counted (with a red message when a check digit is wrong)
-  // and written as a record.
-  ChannelFields pieces(channels, kInputChannel);
+  // Every set of the input: the sets of a two-line file, or the entries of an
+  // OMM file, each as the set its lines would give. A rejected one gets its
+  // red message only; an accepted one is counted (with a red message when a
+  // check digit is wrong) and written as a record.
+  setErrorPlace(kPlaceReadSet);
+  const ElementFileKind fileKind = takeElementFileKind(channels, kInputChannel);
+  ChannelFields fields(channels, kInputChannel);
   ElementSetReader reader;
+  ChannelBytes bytes(channels, kInputChannel);
+  std::unique_ptr<OmmSetReader> entries;
+  if (fileKind != ElementFileKind::kTwoLine) entries = std::make_unique<OmmSetReader>(fileKind, bytes);
   ElementSet set;
   for (;;) {
     setErrorPlace(kPlaceReadSet);
-    const SetKind kind = reader.nextElementSet(pieces, set);
+    const SetKind kind = entries ? entries->nextElementSet(set) : reader.nextElementSet(fields, set);
     if (kind == SetKind::kEndOfInput) break;
     setErrorPlace(kPlaceSetMessage);
     if (kind == SetKind::kRejected) {
