@@ -1,8 +1,12 @@
 #include "convert/conversion_pass.h"
 
+#include <memory>
+
 #include "base/errors.h"
 #include "base/places.h"
 #include "elements/element_set.h"
+#include "elements/omm_element_set.h"
+#include "convert/channel_bytes.h"
 #include "convert/record_writer.h"
 #include "base/extended.h"
 
@@ -49,13 +53,19 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   setErrorPlace(kPlaceOpenOutput);
   channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
 
-  // Step 3: every set of the input.
+  // Step 3: every set of the input: the sets of a two-line file, or the
+  // entries of an OMM file, each as the set its lines would give.
+  setErrorPlace(kPlaceReadSet);
+  const ElementFileKind fileKind = takeElementFileKind(channels, kInputChannel);
   ChannelFields pieces(channels, kInputChannel);
   ElementSetReader reader;
+  ChannelBytes bytes(channels, kInputChannel);
+  std::unique_ptr<OmmSetReader> entries;
+  if (fileKind != ElementFileKind::kTwoLine) entries = std::make_unique<OmmSetReader>(fileKind, bytes);
   ElementSet set;
   for (;;) {
     setErrorPlace(kPlaceReadSet);
-    const SetKind kind = reader.nextElementSet(pieces, set);
+    const SetKind kind = entries ? entries->nextElementSet(set) : reader.nextElementSet(pieces, set);
     if (kind == SetKind::kEndOfInput) break;
     setErrorPlace(kPlaceSetMessage);
     if (kind == SetKind::kRejected) {

@@ -1,9 +1,96 @@
+// OMM in CSV: a header line naming the columns, then one entry a row. The
+// columns are found by their names, in any order; the others are skipped
+// without being kept. Empty lines (the writability probe leaves one at the
+// end) are no rows. A row with fewer fields than the header lacks the
+// values of the missing columns; fields beyond the header's are ignored.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "base/errors.h"
+#include "elements/csv_scanner.h"
 #include "elements/omm_reader.h"
 
 namespace tleconv {
+namespace {
 
-// Not built yet: every Csv file reads as malformed.
-std::unique_ptr<OmmReader> makeCsvOmmReader(ByteSource&) { raiseError(kInputPastEnd); }
+// The most bytes of a field an entry keeps. Far beyond any value's or
+// name's length; a longer field is cut there and marked.
+constexpr std::size_t kKeptFieldLength = 64 * 1024;
+// A column name longer than this names no field.
+constexpr std::size_t kKeptNameLength = 64;
+// A first field no longer than this is looked at for a line of blanks.
+constexpr std::size_t kKeptBlankLength = 64;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+class CsvOmmReader : public OmmReader {
+ public:
+  explicit CsvOmmReader(ByteSource& source) : scanner_(source) { readHeader(); }
+
+  bool nextEntry(OmmEntry& entry) override {
+    for (;;) {
+      entry.clear();
+      std::size_t column = 0;
+      bool blankLine = false;
+      for (;; ++column) {
+        const std::optional<OmmField> field = column < columns_.size() ? columns_[column] : std::nullopt;
+        std::size_t keep = field ? kKeptFieldLength : 0;
+        if (column == 0) keep = std::max(keep, kKeptBlankLength);
+        bool cut = false;
+        const CsvScanner::End end = scanner_.nextField(field_, keep, cut);
+        if (end == CsvScanner::End::kUnclosedQuote) raiseError(kInputPastEnd);
+        if (field) {
+          entry.set(*field, field_);
+          if (cut) entry.markCut(*field);
+        }
+        if (end == CsvScanner::End::kComma) continue;
+        // A row of one field: the end of the data, or a line with nothing
+        // but blanks, which holds no entry.
+        if (column == 0) {
+          if (end == CsvScanner::End::kData && field_.empty()) return false;
+          blankLine = !cut && trimBlanks(field_).empty();
+        }
+        break;
+      }
+      if (!blankLine) return true;
+    }
+  }
+
+ private:
+  // The first line that is not blank names the columns.
+  void readHeader() {
+    for (;;) {
+      columns_.clear();
+      bool blankLine = true;
+      for (;;) {
+        bool cut = false;
+        const CsvScanner::End end = scanner_.nextField(field_, kKeptNameLength, cut);
+        if (end == CsvScanner::End::kUnclosedQuote) raiseError(kInputPastEnd);
+        const std::string_view name = trimBlanks(field_);
+        if (!name.empty() || cut) blankLine = false;
+        columns_.push_back(cut ? std::nullopt : ommFieldNamed(name));
+        if (end != CsvScanner::End::kComma) break;
+        blankLine = false;
+      }
+      if (!blankLine || scanner_.atEnd()) return;
+    }
+  }
+
+  CsvScanner scanner_;
+  std::vector<std::optional<OmmField>> columns_;  // the field each column holds
+  std::string field_;                             // the field being read, keeping its room
+};
+
+}  // namespace
+
+std::unique_ptr<OmmReader> makeCsvOmmReader(ByteSource& source) { return std::make_unique<CsvOmmReader>(source); }
 
 }  // namespace tleconv

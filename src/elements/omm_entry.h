@@ -41,13 +41,22 @@ std::string_view ommFieldName(OmmField field);
 class OmmEntry {
  public:
   // Forgets every value.
-  void clear() { present_.fill(false); }
+  void clear() {
+    present_.fill(false);
+    cut_.fill(false);
+  }
   // Sets a field's text as the file spells it (UTF-8, not yet trimmed); an
   // empty text leaves the field missing.
   void set(OmmField field, std::string_view text);
   // Adds to the text of a field already set (for readers that get a value
   // in several pieces).
   void append(OmmField field, std::string_view text);
+
+  // Marks a field whose text the reader had to cut because the file spells
+  // it longer than the reader keeps: only the start of a name means anything
+  // then, and no number can be read exactly from it.
+  void markCut(OmmField field) { cut_[index(field)] = true; }
+  bool isCut(OmmField field) const { return cut_[index(field)]; }
 
   bool has(OmmField field) const { return present_[index(field)]; }
   // The field's text; empty when it is missing.
@@ -59,6 +68,7 @@ class OmmEntry {
   static std::size_t index(OmmField field) { return static_cast<std::size_t>(field); }
   std::array<std::string, kOmmFieldCount> values_;
   std::array<bool, kOmmFieldCount> present_{};
+  std::array<bool, kOmmFieldCount> cut_{};
 };
 
 }  // namespace tleconv

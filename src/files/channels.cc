@@ -11,9 +11,9 @@
 namespace tleconv {
 namespace {
 
-// An Input channel reads its file in blocks of this size. Any size gives the
-// same bytes; a large one keeps the system calls few over a big catalog.
-constexpr std::size_t kBlockSize = 64 * 1024;
+// Any block size gives the same bytes; a large one keeps the system calls
+// few over a big catalog.
+constexpr std::size_t kBlockSize = kInputBlockSize;
 
 constexpr char kEndOfData = 0x1A;
 
@@ -57,12 +57,38 @@ struct ChannelTable::Channel {
       dataEnded = true;
       return false;
     }
-    // Nothing after the first 0x1A belongs to the data.
-    if (const void* mark = std::memchr(block.get(), kEndOfData, filled)) {
+    endAtMark(0);
+    return filled > 0;
+  }
+
+  // Nothing after the first 0x1A belongs to the data: looks for it in the
+  // block's bytes from `from` on.
+  void endAtMark(std::size_t from) {
+    if (const void* mark = std::memchr(block.get() + from, kEndOfData, filled - from)) {
       filled = static_cast<std::size_t>(static_cast<const char*>(mark) - block.get());
       dataEnded = true;
     }
-    return filled > 0;
+  }
+
+  // Makes at least `wanted` unread bytes (at most a block) wait in the block
+  // when the data hold them: the unread bytes move to the block's start and
+  // the rest of the block is read.
+  void fill(FileSystem& files, std::size_t wanted) {
+    wanted = std::min(wanted, kBlockSize);
+    while (filled - position < wanted && !dataEnded) {
+      if (position > 0) {
+        std::memmove(block.get(), block.get() + position, filled - position);
+        filled -= position;
+        position = 0;
+      }
+      const std::size_t got = files.read(file, block.get() + filled, kBlockSize - filled);
+      if (got == 0) {
+        dataEnded = true;
+        return;
+      }
+      filled += got;
+      endAtMark(filled - got);
+    }
   }
 
   // The byte at the read position (0 to 255), or -1 at the end of the data.
@@ -219,6 +245,30 @@ void ChannelTable::readFieldFrom(int number, Text& field) {
 }
 
 bool ChannelTable::atEndOf(int number) { return inputChannel(number).peek(files_) < 0; }
+
+std::string_view ChannelTable::peekBytesFrom(int number, std::size_t wanted) {
+  Channel& in = inputChannel(number);
+  if (!in.ready(files_)) return {};
+  in.fill(files_, wanted);
+  return {in.block.get() + in.position, in.filled - in.position};
+}
+
+std::string_view ChannelTable::readBytesFrom(int number) {
+  Channel& in = inputChannel(number);
+  if (!in.ready(files_)) return {};
+  const std::string_view bytes(in.block.get() + in.position, in.filled - in.position);
+  in.position = in.filled;
+  return bytes;
+}
+
+void ChannelTable::skipBytesFrom(int number, std::size_t n) {
+  Channel& in = inputChannel(number);
+  while (n > 0 && in.ready(files_)) {
+    const std::size_t step = std::min(n, in.filled - in.position);
+    in.position += step;
+    n -= step;
+  }
+}
 
 void ChannelTable::writeTo(int number, std::string_view text) {
   put(outputChannel(number), text.data(), text.size());

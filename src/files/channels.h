@@ -22,6 +22,8 @@ namespace tleconv {
 enum class ChannelMode { Input, Output, Append };
 
 inline constexpr std::size_t kMaxFieldLength = 255;
+// An Input channel reads its file in blocks of this many bytes.
+inline constexpr std::size_t kInputBlockSize = 64 * 1024;
 inline constexpr std::size_t kMaxFileNameLength = 255;
 
 class ChannelTable {
@@ -43,6 +45,20 @@ class ChannelTable {
   void readFieldFrom(int number, Text& field);  // the same, into `field`
   // Whether no byte can be read any more; reads nothing.
   bool atEndOf(int number);
+
+  // The raw bytes of an Input channel, for readers that do not take fields.
+  // Each view lies in the channel's block and stays valid until the next
+  // operation on the channel; the data still end at the first 0x1A.
+  //
+  // The unread bytes, at least `wanted` of them (never more than one block)
+  // when the data hold that many; empty at the end of the data. Consumes
+  // nothing.
+  std::string_view peekBytesFrom(int number, std::size_t wanted = 1);
+  // The unread bytes of the current block (the next block's when it is used
+  // up), consumed; empty at the end of the data.
+  std::string_view readBytesFrom(int number);
+  // Consumes the next n bytes, or all that remain when fewer do.
+  void skipBytesFrom(int number, std::size_t n);
 
   // Writes on an Output or Append channel; a write the system completes only
   // in part raises 61, with the bytes it did store in the file.

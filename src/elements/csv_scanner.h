@@ -1,0 +1,55 @@
+// The fields of a CSV file (RFC 4180), one at a time, straight from a byte
+// source: a field in double quotes may hold commas, line ends and doubled
+// quotes; CR LF, LF or a lone CR ends a record. Memory stays flat whatever
+// the length of a field or of the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "elements/byte_source.h"
+
+namespace tleconv {
+
+// The bytes of one view, then the end: a byte source over text already in
+// memory (the first block of a file while its kind is told, a test's text).
+class ViewBytes : public ByteSource {
+ public:
+  explicit ViewBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::string_view nextBytes() override { return std::exchange(bytes_, std::string_view()); }
+
+ private:
+  std::string_view bytes_;
+};
+
+class CsvScanner {
+ public:
+  explicit CsvScanner(ByteSource& source) : source_(source) {}
+
+  // What ended a field.
+  enum class End {
+    kComma,          // another field of the same record follows
+    kLine,           // a line end: the record is complete
+    kData,           // the end of the data (also the record's end)
+    kUnclosedQuote,  // the data ended inside a quoted field
+  };
+
+  // Reads the next field into `field`, quotes removed and doubled quotes
+  // made single. At most `keep` bytes are kept; `cut` tells whether the field
+  // held more. At the end of the data the field is empty and kData comes.
+  End nextField(std::string& field, std::size_t keep, bool& cut);
+
+  // Whether the data are exhausted: no byte is left to read.
+  bool atEnd();
+
+ private:
+  // Makes the view hold unread bytes; false at the end of the data.
+  bool more();
+
+  ByteSource& source_;
+  std::string_view view_;  // the unread bytes of the source's current block
+};
+
+}  // namespace tleconv

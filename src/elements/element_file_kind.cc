@@ -1,0 +1,120 @@
+#include "elements/element_file_kind.h"
+
+#include <array>
+#include <string>
+
+#include "elements/csv_scanner.h"
+
+namespace tleconv {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlankOrLineEnd(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
+
+std::string_view skipBlanksAndLineEnds(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && isBlankOrLineEnd(text[at])) ++at;
+  return text.substr(at);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The first line, read as a CSV record, names the three columns no OMM file
+// goes without. The line has to end within the head (or with the data).
+bool isCsvHeader(std::string_view head, bool whole) {
+  constexpr std::array<std::string_view, 3> kNeeded = {"EPOCH", "MEAN_MOTION", "NORAD_CAT_ID"};
+  constexpr std::size_t kLongestName = 32;  // a longer column name is none of them
+  ViewBytes bytes(head);
+  CsvScanner scanner(bytes);
+  std::array<bool, kNeeded.size()> found{};
+  std::string name;
+  bool cut = false;
+  for (;;) {
+    const CsvScanner::End end = scanner.nextField(name, kLongestName, cut);
+    if (end == CsvScanner::End::kUnclosedQuote) return false;
+    if (end == CsvScanner::End::kData && !whole) return false;
+    for (std::size_t i = 0; i < kNeeded.size(); ++i) {
+      if (!cut && trimBlanks(name) == kNeeded[i]) found[i] = true;
+    }
+    if (end != CsvScanner::End::kComma) break;
+  }
+  return found[0] && found[1] && found[2];
+}
+
+// CCSDS_OMM_VERS, blanks, then "=".
+bool isKvnStart(std::string_view text) {
+  constexpr std::string_view kVersionKey = "CCSDS_OMM_VERS";
+  if (!text.starts_with(kVersionKey)) return false;
+  text.remove_prefix(kVersionKey.size());
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  return text.starts_with('=');
+}
+
+// An object ({ then ", blanks and line ends between them allowed) or an
+// array ([, blanks and line ends, then { or ]).
+bool isJsonStart(std::string_view text) {
+  if (text.empty() || (text.front() != '{' && text.front() != '[')) return false;
+  const char open = text.front();
+  const std::string_view rest = skipBlanksAndLineEnds(text.substr(1));
+  if (rest.empty()) return false;
+  return open == '{' ? rest.front() == '"' : rest.front() == '{' || rest.front() == ']';
+}
+
+bool isXmlNameEnd(char c) { return isBlankOrLineEnd(c) || c == '>' || c == '/'; }
+
+// `text` starts with the name, followed by a byte that ends a name.
+bool startsWithName(std::string_view text, std::string_view name) {
+  return text.size() > name.size() && text.starts_with(name) && isXmlNameEnd(text[name.size()]);
+}
+
+bool isOmmRoot(std::string_view text) { return startsWithName(text, "ndm") || startsWithName(text, "omm"); }
+
+// The kind an XML prolog gives: the declaration, processing instructions,
+// comments and blanks are stepped over up to the root element or a DOCTYPE.
+// The DOCTYPE of an ndm or omm document makes it malformed; it is never
+// read further (its entities would be expanded by any parser that did).
+ElementFileKind xmlKind(std::string_view text) {
+  for (;;) {
+    text = skipBlanksAndLineEnds(text);
+    if (text.starts_with("<?")) {
+      const std::size_t end = text.find("?>");
+      if (end == std::string_view::npos) return ElementFileKind::kTwoLine;
+      text.remove_prefix(end + 2);
+    } else if (text.starts_with("<!--")) {
+      const std::size_t end = text.find("-->", 4);
+      if (end == std::string_view::npos) return ElementFileKind::kTwoLine;
+      text.remove_prefix(end + 3);
+    } else if (text.starts_with("<!DOCTYPE")) {
+      const std::string_view name = skipBlanksAndLineEnds(text.substr(9));
+      return isOmmRoot(name) ? ElementFileKind::kMalformedXml : ElementFileKind::kTwoLine;
+    } else if (text.starts_with('<')) {
+      return isOmmRoot(text.substr(1)) ? ElementFileKind::kXml : ElementFileKind::kTwoLine;
+    } else {
+      return ElementFileKind::kTwoLine;
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t byteOrderMarkLength(std::string_view head) {
+  return head.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
+ElementFileKind elementFileKind(std::string_view head, bool whole) {
+  const std::string_view text = skipBlanksAndLineEnds(head);
+  if (text.empty()) return ElementFileKind::kTwoLine;
+  if (isCsvHeader(text, whole)) return ElementFileKind::kCsv;
+  if (isKvnStart(text)) return ElementFileKind::kKvn;
+  if (isJsonStart(text)) return ElementFileKind::kJson;
+  if (text.front() == '<') return xmlKind(text);
+  return ElementFileKind::kTwoLine;
+}
+
+}  // namespace tleconv

@@ -1,0 +1,30 @@
+// The kind of an element file, told by its first bytes and never by its name:
+// a two-line element file, or an OMM file in one of its four formats.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tleconv {
+
+enum class ElementFileKind {
+  kTwoLine,       // anything that is none of the others
+  kCsv,           // a header line naming EPOCH, MEAN_MOTION and NORAD_CAT_ID
+  kKvn,           // CCSDS_OMM_VERS = ...
+  kJson,          // {" or [ then { or ]
+  kXml,           // a root element ndm or omm
+  kMalformedXml,  // an ndm or omm document with a DOCTYPE: never parsed
+};
+
+// The length of a UTF-8 byte-order mark at the start of the data: 3 or 0.
+std::size_t byteOrderMarkLength(std::string_view head);
+
+// The kind of a file from its first bytes, the byte-order mark already
+// skipped. `head` holds at least the first block of the data; `whole` tells
+// that it holds all of them, so that a first line ending with the data is a
+// whole line. What the head does not settle is a two-line file: a first line
+// longer than the head is never a CSV header, an XML prolog that runs past it
+// never a document.
+ElementFileKind elementFileKind(std::string_view head, bool whole);
+
+}  // namespace tleconv

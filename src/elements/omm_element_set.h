@@ -1,0 +1,49 @@
+// An OMM entry as the element set its three-line set would give: its values
+// are written into the standard line 1 and line 2 (check digits included),
+// which are cut exactly as the two-line reader cuts them, so both kinds of
+// file reach the same record.
+#pragma once
+
+#include <memory>
+
+#include "elements/byte_source.h"
+#include "elements/element_file_kind.h"
+#include "elements/element_set.h"
+#include "elements/omm_entry.h"
+#include "elements/omm_reader.h"
+
+namespace tleconv {
+
+// The longest name line; OBJECT_NAME is cut to it.
+inline constexpr std::size_t kMaxNameLineLength = 255;
+
+// Makes the set of an entry. True when the entry is accepted: every field of
+// `set` is filled and checksumOk is true (an entry has no check digits to
+// fail). False when it is rejected (a needed value missing, a value that is
+// not a number or does not fit its columns once rounded): only set.nameLine
+// is filled, with the name the red message shows. The name line is
+// OBJECT_NAME in code page 437, or else the catalog number's text. `window`
+// holds the lines made on the way; its texts keep their room from entry to
+// entry, as the set's do. Storing a value raises nothing: every accepted
+// value fits.
+bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set);
+
+// The sets of an OMM file, one call at a time, as ElementSetReader gives the
+// sets of a two-line file.
+class OmmSetReader {
+ public:
+  // A kind other than the four OMM formats, and an XML document with a
+  // DOCTYPE, raise 62: the file is malformed as a whole.
+  OmmSetReader(ElementFileKind kind, ByteSource& source);
+  // The next entry's set: accepted, rejected (only nameLine is set) or the
+  // end of the input. A file malformed from some point on raises 62 there;
+  // the sets before it have been given.
+  SetKind nextElementSet(ElementSet& set);
+
+ private:
+  std::unique_ptr<OmmReader> reader_;
+  OmmEntry entry_;
+  LineWindow window_;
+};
+
+}  // namespace tleconv

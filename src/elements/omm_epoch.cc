@@ -1,0 +1,94 @@
+#include "elements/omm_epoch.h"
+
+#include <cstdint>
+
+namespace tleconv {
+namespace {
+
+constexpr int kFirstYear = 1958;
+constexpr int kLastYear = 2057;
+constexpr int kMostDecimals = 9;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number that `count` digits at `at` spell; false when one is no digit.
+bool number(std::string_view text, std::size_t at, std::size_t count, int& value) {
+  value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (!isDigit(text[i])) return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int daysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
+
+  // Step 1: YYYY-MM-DDTHH:MM:SS, then "." and 1 to 9 digits or nothing.
+  constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() < kPattern.size()) return false;
+  for (std::size_t i = 0; i < kPattern.size(); ++i) {
+    if (kPattern[i] != 'd' && text[i] != kPattern[i]) return false;
+  }
+  int year, month, day, hour, minute, second;
+  if (!number(text, 0, 4, year) || !number(text, 5, 2, month) || !number(text, 8, 2, day) ||
+      !number(text, 11, 2, hour) || !number(text, 14, 2, minute) || !number(text, 17, 2, second)) {
+    return false;
+  }
+  std::string_view decimals = text.substr(kPattern.size());
+  if (!decimals.empty()) {
+    if (decimals.front() != '.') return false;
+    decimals.remove_prefix(1);
+    if (decimals.empty() || decimals.size() > kMostDecimals) return false;
+  }
+  int fraction;
+  if (!number(decimals, 0, decimals.size(), fraction)) return false;
+  for (std::size_t i = decimals.size(); i < kMostDecimals; ++i) fraction *= 10;  // nanoseconds
+
+  // Step 2: a date and a time that exist (no leap second).
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  int dayOfYear = day;
+  for (int m = 1; m < month; ++m) dayOfYear += daysInMonth(year, m);
+
+  // Step 3: the fraction of the day in units of 10^-8 day, rounded half up:
+  // the time in nanoseconds over 864000 (10^-8 of a day is 864000 ns).
+  constexpr std::int64_t kNanosecondsPerUnit = 864'000;
+  constexpr std::int64_t kUnitsPerDay = 100'000'000;
+  const std::int64_t nanoseconds =
+      ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1'000'000'000 + fraction;
+  std::int64_t units = (nanoseconds + kNanosecondsPerUnit / 2) / kNanosecondsPerUnit;
+  if (units == kUnitsPerDay) {
+    units = 0;
+    if (++dayOfYear > (isLeapYear(year) ? 366 : 365)) {
+      dayOfYear = 1;
+      ++year;
+    }
+  }
+  if (year < kFirstYear || year > kLastYear) return false;
+
+  // Step 4: YYDDD.DDDDDDDD.
+  const auto put = [&](std::size_t from, std::size_t count, std::int64_t value) {
+    for (std::size_t i = from + count; i > from; --i, value /= 10) columns[i - 1] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 2, year % 100);
+  put(2, 3, dayOfYear);
+  columns[5] = '.';
+  put(6, 8, units);
+  return true;
+}
+
+}  // namespace tleconv
