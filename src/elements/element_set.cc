@@ -23,13 +23,22 @@ std::string_view columns(std::string_view line, std::size_t start, std::size_t n
   return line.substr(start - 1, n);
 }
 
-// Catalog number columns 3 to 7 that read as a number other than zero.
-bool hasCatalogNumber(std::string_view line) { return parseNumber(columns(line, 3, 5)) != 0; }
+// The catalog field, columns 3 to 7.
+std::string_view catalogField(std::string_view line) { return columns(line, 3, 5); }
 
-bool synchronised(const LineWindow& window) {
-  return window.line1.starts_with("1 ") && window.line2.starts_with("2 ") &&
-         hasCatalogNumber(window.line1) && hasCatalogNumber(window.line2);
+// Catalog number columns 3 to 7 that read as a number other than zero, or
+// that hold a number of 100000 and up in the Alpha-5 form.
+bool hasCatalogNumber(std::string_view line) {
+  const std::string_view field = catalogField(line);
+  return isAlphaFiveCatalog(field) || parseNumber(field) != 0;
 }
+
+// A line 1 followed by a line 2, each with a catalog number.
+bool lineOneAndTwo(std::string_view line1, std::string_view line2) {
+  return line1.starts_with("1 ") && line2.starts_with("2 ") && hasCatalogNumber(line1) && hasCatalogNumber(line2);
+}
+
+bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1, window.line2); }
 
 // parseNumber of the text, stored in double precision.
 double parseToDouble(std::string_view text) {
@@ -39,11 +48,21 @@ double parseToDouble(std::string_view text) {
 }
 
 // Fills the window with three fresh pieces; false at the end of the input.
+// When the first two pieces already are a line 1 and a line 2, they are the
+// set, without a name line (the window's name line is then empty), and no
+// third piece is read: a file of line 1, line 2, line 1, line 2, ... gives
+// every set, the last one too.
 bool fillWindow(FieldSource& source, LineWindow& window) {
   if (source.exhausted()) return false;
   source.nextField(window.nameLine);
   if (source.exhausted()) return false;
   source.nextField(window.line1);
+  if (lineOneAndTwo(window.nameLine, window.line1)) {
+    std::swap(window.line1, window.line2);
+    std::swap(window.nameLine, window.line1);
+    window.nameLine.clear();
+    return true;
+  }
   if (source.exhausted()) return false;
   source.nextField(window.line2);
   return true;
@@ -77,22 +96,73 @@ void cutDecay(std::string_view line1, Text& decayText) {
   if (decayText.back() == '0') decayText.back() = '1';
 }
 
+// The catalog text of line 1: the field as it stands, or the decoded number
+// of an Alpha-5 field (A0001 is 100001).
+void cutCatalog(std::string_view line1, Text& catalogText) {
+  const std::string_view field = catalogField(line1);
+  if (!isAlphaFiveCatalog(field)) {
+    catalogText.assign(field);
+    return;
+  }
+  const int letter = alphaFiveLetterValue(field[0]);
+  catalogText.clear();
+  catalogText.push_back(static_cast<char>('0' + letter / 10));
+  catalogText.push_back(static_cast<char>('0' + letter % 10));
+  catalogText.append(field.substr(1));
+}
+
+// The name line and catalog text of a synchronised window, which every set
+// carries, rejected or not.
+void cutNameAndCatalog(const LineWindow& window, ElementSet& set) {
+  cutCatalog(window.line1, set.catalogText);
+  nameLineFor(window.nameLine, set.catalogText, set.nameLine);
+}
+
 }  // namespace
+
+int alphaFiveLetterValue(char letter) {
+  if (letter < 'A' || letter > 'Z' || letter == 'I' || letter == 'O') return -1;
+  // A is 10; I and O have no value, so the letters after them count one less.
+  int value = 10 + (letter - 'A');
+  if (letter > 'I') --value;
+  if (letter > 'O') --value;
+  return value;
+}
+
+bool isAlphaFiveCatalog(std::string_view field) {
+  if (field.size() != 5 || alphaFiveLetterValue(field[0]) < 0) return false;
+  for (const char c : field.substr(1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& name) {
+  if (nameLine.starts_with("0 ")) {
+    nameLine.remove_prefix(2);  // the name line of a 3LE file
+  } else if (nameLine.starts_with("1 ") || nameLine.starts_with("2 ")) {
+    nameLine = {};  // a line of a set, not a name
+  }
+  if (nameLine.empty()) {
+    const std::size_t first = catalogText.find_first_not_of(' ');
+    nameLine = first == std::string_view::npos ? std::string_view() : catalogText.substr(first);
+  }
+  name.assign(nameLine);
+}
 
 void cutElementSet(const LineWindow& window, ElementSet& set) {
   const std::string_view line1 = window.line1;
   const std::string_view line2 = window.line2;
 
-  set.nameLine = window.nameLine;
+  cutNameAndCatalog(window, set);
   const char check1 = lineCheckDigit(line1);
   set.checksumOk = check1 == line1[kLineLength - 1] && lineCheckDigit(line2) == line2[kLineLength - 1];
   if (set.checksumOk) {
-    set.recordName.assign(std::string_view(window.nameLine).substr(0, kRecordNameLength));
+    set.recordName.assign(std::string_view(set.nameLine).substr(0, kRecordNameLength));
   } else {
-    set.recordName = joinTexts(joinTexts(window.nameLine, "         "), kChecksumMark);
+    set.recordName = joinTexts(joinTexts(set.nameLine, "         "), kChecksumMark);
   }
 
-  set.catalogText.assign(columns(line1, 3, 5));
   cutEpoch(line1, set.epochText);
   cutDecay(line1, set.decayText);
   set.elementSetText.assign(columns(line1, 65, 4));
@@ -146,7 +216,7 @@ SetKind ElementSetReader::nextElementSet(FieldSource& source, ElementSet& set) {
     if (!slide(source, window)) return SetKind::kEndOfInput;
   }
   if (window.line1.size() != kLineLength || window.line2.size() != kLineLength) {
-    set.nameLine = window.nameLine;
+    cutNameAndCatalog(window, set);
     return SetKind::kRejected;
   }
   cutElementSet(window, set);

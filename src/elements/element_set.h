@@ -4,7 +4,9 @@
 // Each call takes three fresh pieces (name line, line 1, line 2), slides one
 // piece at a time until a line 1 and a line 2 follow each other, rejects a set
 // whose lines are not 69 characters long, checks both line checksums, and cuts
-// and adjusts the fields the AMSAT record needs.
+// and adjusts the fields the AMSAT record needs. A set may come without a name
+// line (two pieces that already are its line 1 and line 2), and its catalog
+// number may be written in the Alpha-5 form (A0000 is 100000).
 #pragma once
 
 #include "base/text.h"
@@ -31,9 +33,9 @@ struct LineWindow {
 // adjusted), because the record both shows some of them and sums their
 // characters, and its value in the precision the record depends on.
 struct ElementSet {
-  Text nameLine;          // the name line, whole
+  Text nameLine;          // the name the set goes by, whole (see nameLineFor)
   Text recordName;        // 14 characters, or the marked name
-  Text catalogText;       // line 1, columns 3 to 7
+  Text catalogText;       // line 1, columns 3 to 7, an Alpha-5 number decoded
   Text epochText;         // line 1, columns 19 to 32, prefixed and zero filled
   Text decayText;         // line 1, columns 34 to 43, last digit fixed
   Text elementSetText;    // line 1, columns 65 to 68
@@ -59,7 +61,7 @@ struct ElementSet {
 
 enum class SetKind {
   kEndOfInput,  // no further set
-  kRejected,    // a line not 69 characters long; only nameLine is set
+  kRejected,    // a line not 69 characters long; only nameLine and catalogText are set
   kAccepted,    // every field is set; checksumOk tells about the check digits
 };
 
@@ -79,6 +81,20 @@ class ElementSetReader {
   // storage serves the next call.
   LineWindow window_;
 };
+
+// The value of the first character of an Alpha-5 catalog field: A is 10 ...
+// Z is 33, I and O skipped; -1 for any other byte (lower case included).
+int alphaFiveLetterValue(char letter);
+
+// A catalog field of 100000 and up in the Alpha-5 form: one of the 24
+// letters above, then four digits.
+bool isAlphaFiveCatalog(std::string_view field);
+
+// The name a set goes by, everywhere its name line shows or counts: the name
+// line without the "0 " that 3LE files put in front; for a name line that is
+// empty, or that starts with "1 " or "2 " (no name at all, a blank line, a
+// line of a damaged set), the catalog text without its leading blanks.
+void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& name);
 
 // Cuts and adjusts the fields of a synchronised window whose two lines are
 // 69 characters long into `set`: the name, the texts and their values, and

@@ -114,21 +114,117 @@ TEST(ElementSetReader, ThreeLineSetsComeInOrder) {
   }
 }
 
-TEST(ElementSetReader, WithoutNameLinesOnlyEverySecondSetIsFound) {
-  // line 1, line 2, line 1, line 2, ...: the first window slides by one, so
-  // the set is taken with the line 2 before it as its name line, and the next
-  // call starts on three fresh pieces.
-  std::vector<std::string> pieces;
-  for (int catalog = 1; catalog <= 4; ++catalog) {
-    pieces.push_back(line1For(catalog));
-    pieces.push_back(line2For(catalog));
+TEST(ElementSetReader, SetsWithoutNameLinesAreEachFound) {
+  // Each set as its catalog text and the name it goes by.
+  using Found = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    Found sets;
+  };
+  const Case kCases[] = {
+      {"line 1, line 2, ... only",
+       {line1For(1), line2For(1), line1For(2), line2For(2), line1For(3), line2For(3), line1For(4), line2For(4)},
+       {{"00001", "00001"}, {"00002", "00002"}, {"00003", "00003"}, {"00004", "00004"}}},
+      {"one set of two lines", {line1For(5), line2For(5)}, {{"00005", "00005"}}},
+      {"names, then none", {"SAT 1", line1For(1), line2For(1), line1For(2), line2For(2), "SAT 3", line1For(3), line2For(3)},
+       {{"00001", "SAT 1"}, {"00002", "00002"}, {"00003", "SAT 3"}}},
+      {"none, then names", {line1For(1), line2For(1), "SAT 2", line1For(2), line2For(2), line1For(3), line2For(3)},
+       {{"00001", "00001"}, {"00002", "SAT 2"}, {"00003", "00003"}}},
+      {"a blank line before line 1", {"", line1For(1), line2For(1), line1For(2), line2For(2)},
+       {{"00001", "00001"}, {"00002", "00002"}}},
+      {"a line 1 without its line 2 first", {line1For(9), line1For(1), line2For(1), line1For(2), line2For(2)},
+       {{"00001", "00001"}, {"00002", "00002"}}},
+      {"a two-line set ending the file after a three-line one",
+       {"SAT 1", line1For(1), line2For(1), line1For(2), line2For(2)}, {{"00001", "SAT 1"}, {"00002", "00002"}}},
+      {"a line 1 alone at the end", {line1For(1), line2For(1), line1For(2)}, {{"00001", "00001"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Found found;
+    for (const auto& read : readAll(c.pieces)) {
+      EXPECT_EQ(read.kind, SetKind::kAccepted);
+      EXPECT_TRUE(read.set.checksumOk);
+      found.emplace_back(read.set.catalogText, read.set.nameLine);
+    }
+    EXPECT_EQ(found, c.sets);
   }
-  const auto results = readAll(pieces);
-  ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0].set.catalogText, "00002");
-  EXPECT_EQ(results[0].set.nameLine, line2For(1));
-  EXPECT_EQ(results[0].set.recordName, line2For(1).substr(0, 14));
-  EXPECT_EQ(results[1].set.catalogText, "00004");
+}
+
+TEST(ElementSetReader, ASetWithoutANameLineReadsNoThirdPiece) {
+  // The pieces after the pair are still there for the next call.
+  ListSource source({line1For(1), line2For(1), "NEXT", line1For(2), line2For(2)});
+  ElementSetReader reader;
+  ElementSet set;
+  ASSERT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  EXPECT_EQ(set.catalogText, "00001");
+  EXPECT_FALSE(source.exhausted());
+  ASSERT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  EXPECT_EQ(set.nameLine, "NEXT");
+  EXPECT_EQ(reader.nextElementSet(source, set), SetKind::kEndOfInput);
+}
+
+TEST(ElementSetReader, ASetWithoutARealNameGoesByItsCatalogNumber) {
+  struct Case {
+    const char* nameLine;  // "_" for a blank
+    const char* catalog;   // line 1 and line 2, columns 3 to 7
+    const char* name;      // the name line the set goes by
+    const char* recordName;
+  };
+  constexpr Case kCases[] = {
+      {"ISS_(ZARYA)", "25544", "ISS_(ZARYA)", "ISS_(ZARYA)"},
+      {"", "25544", "25544", "25544"},
+      {"", "00634", "00634", "00634"},  // leading zeros stay
+      {"", "__634", "634", "634"},      // leading blanks go
+      {"", "_6_34", "6_34", "6_34"},    // only the leading ones
+      {"", "634__", "634__", "634__"},
+      {"", "A5544", "105544", "105544"},
+      {"1_25544U_98067A", "25544", "25544", "25544"},  // a line of a damaged set slid into the name place
+      {"2_00172__53.00", "25544", "25544", "25544"},
+      {"1", "25544", "1", "1"},    // no blank after the digit: a name
+      {"2-L", "25544", "2-L", "2-L"},
+      {"0_ATLAS_CENTAUR_2", "25544", "ATLAS_CENTAUR_2", "ATLAS_CENTAUR_"},  // 3LE
+      {"0__SPACED", "25544", "_SPACED", "_SPACED"},  // only the two characters go
+      {"0_", "25544", "25544", "25544"},             // nothing left of a 3LE name
+      {"0", "25544", "0", "0"},
+      {"0_1_X", "25544", "1_X", "1_X"},  // a 3LE name that happens to start with "1 "
+      {"00_X", "25544", "00_X", "00_X"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.nameLine + std::string(" / ") + c.catalog);
+    const auto results =
+        readAll({blanks(c.nameLine), patched(kIssLine1, 3, c.catalog), patched(kIssLine2, 3, c.catalog)});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].set.nameLine, blanks(c.name));
+    EXPECT_EQ(results[0].set.recordName, blanks(c.recordName));
+  }
+}
+
+TEST(ElementSetReader, MarkedAndRejectedSetsGoByTheSameName) {
+  std::string badLine2 = kIssLine2;
+  badLine2[68] = '0';
+  struct Case {
+    const char* nameLine;
+    const char* name;
+  };
+  constexpr Case kCases[] = {{"", "25544"}, {"0 ISS (ZARYA)", "ISS (ZARYA)"}, {"2 junk", "25544"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.nameLine);
+    const auto marked = readAll({c.nameLine, kIssLine1, badLine2});
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_FALSE(marked[0].set.checksumOk);
+    EXPECT_EQ(marked[0].set.nameLine, c.name);
+    EXPECT_EQ(marked[0].set.recordName, std::string(c.name) + "         (erreur checksum 2-L)");
+    const auto rejected = readAll({c.nameLine, kIssLine1, kIssLine2 + " "});
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0].kind, SetKind::kRejected);
+    EXPECT_EQ(rejected[0].set.nameLine, c.name);
+  }
+  // Without a name line at all, and with an Alpha-5 number.
+  const auto rejected = readAll({patched(kIssLine1, 3, "Z9999"), patched(kIssLine2, 3, "Z9999") + " "});
+  ASSERT_EQ(rejected.size(), 1u);
+  EXPECT_EQ(rejected[0].kind, SetKind::kRejected);
+  EXPECT_EQ(rejected[0].set.nameLine, "339999");
 }
 
 TEST(ElementSetReader, TextBetweenSetsIsSkippedBySliding) {
@@ -154,21 +250,71 @@ TEST(ElementSetReader, TrailingBlanksOfTheNameCountTowardsItsFourteenCharacters)
   EXPECT_EQ(results[1].set.nameLine, "SHORT   ");
 }
 
-TEST(ElementSetReader, CatalogNumbersThatReadAsZeroNeverSynchronise) {
+TEST(ElementSetReader, CatalogNumbersThatAreNeitherNonZeroNorAlphaFiveNeverSynchronise) {
   struct Case {
     const char* name;
     int line;  // which line gets the bad catalog columns
     const char* columns;
   };
   constexpr Case kCases[] = {
-      {"zeros in line 1", 1, "00000"}, {"blanks in line 1", 1, "     "}, {"letter in line 1", 1, "A5544"},
-      {"zeros in line 2", 2, "00000"}, {"letter in line 2", 2, "B0001"},
+      {"zeros in line 1", 1, "00000"},
+      {"blanks in line 1", 1, "     "},
+      {"zeros in line 2", 2, "00000"},
+      {"lower case", 1, "a5544"},
+      {"I", 1, "I0001"},
+      {"O", 2, "O0001"},
+      {"a letter and three digits", 1, "A001 "},
+      {"a letter, a blank and digits", 1, "A 001"},
+      {"two letters", 2, "AB001"},
+      {"a letter among the digits", 1, "A00B1"},
+      {"a letter and a sign", 1, "A-001"},
+      {"a digit, then a letter", 1, "0A001"},
+      {"a byte above the letters", 1, "\xc1" "0001"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string line1 = c.line == 1 ? patched(kIssLine1, 3, c.columns) : kIssLine1;
     const std::string line2 = c.line == 2 ? patched(kIssLine2, 3, c.columns) : kIssLine2;
     EXPECT_TRUE(readAll({kIssName, line1, line2}).empty());
+  }
+}
+
+TEST(ElementSetReader, AlphaFiveCatalogNumbersSynchroniseAndAreDecoded) {
+  struct Case {
+    const char* line1;  // columns 3 to 7 of each line
+    const char* line2;
+    const char* catalogText;
+  };
+  constexpr Case kCases[] = {
+      {"A0000", "A0000", "100000"}, {"A0001", "A0001", "100001"}, {"A5544", "A5544", "105544"},
+      {"H9999", "H9999", "179999"}, {"J0000", "J0000", "180000"}, {"N1234", "N1234", "221234"},
+      {"P0000", "P0000", "230000"}, {"Z9999", "Z9999", "339999"},
+      {"A5544", "25544", "105544"},  // the two lines' numbers are not compared
+      {"25544", "B0001", "25544"},   // the text is line 1's
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line1 + std::string(" / ") + c.line2);
+    const auto results = readAll({"X", patched(kIssLine1, 3, c.line1), patched(kIssLine2, 3, c.line2)});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].kind, SetKind::kAccepted);
+    EXPECT_TRUE(results[0].set.checksumOk);
+    EXPECT_EQ(results[0].set.catalogText, c.catalogText);
+  }
+  // A letter counts 0 in the line checksums: Space-Track's check digits match.
+  const auto results = readAll({"AO-27", "1 A0000U 93061C   20261.58694612 -.00000014  00000-0  12490-4 0  9997",
+                                "2 A0000 098.9264 266.3688 0009468 106.9638 253.2582 14.30092632406983"});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].set.checksumOk);
+  EXPECT_EQ(results[0].set.catalogText, "100000");
+  EXPECT_EQ(results[0].set.recordName, "AO-27");
+}
+
+TEST(ElementSetReader, AlphaFiveLetterValues) {
+  const std::string letters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const std::size_t at = letters.find(c);
+    EXPECT_EQ(alphaFiveLetterValue(c), at == std::string::npos ? -1 : static_cast<int>(at) + 10) << b;
   }
 }
 
