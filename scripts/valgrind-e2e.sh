@@ -36,3 +36,14 @@ memcheck random-bytes "" random.bin
 memcheck unclosed-quote "" quote.txt
 memcheck eof-mark "" eof-mark.txt
 memcheck end-of-input "sample.tle\n"
+
+# OMM in JSON and XML, whole and cut short (the JSON parser then reads up to
+# the fault only).
+cp "$root/examples/amateur-sample.json" "$work/sample.json"
+cp "$root/examples/amateur-sample.xml" "$work/sample.xml"
+head -c 5000 "$root/examples/amateur-sample.json" >"$work/cut.json"
+head -c 5000 "$root/examples/amateur-sample.xml" >"$work/cut.xml"
+memcheck json "" sample.json
+memcheck xml "" sample.xml
+memcheck json-cut "" cut.json
+memcheck xml-cut "" cut.xml
