@@ -30,9 +30,10 @@ namespace {
 namespace od = simdjson::ondemand;
 
 // Nesting deeper than this is not an OMM file; the walk that checks the
-// values recurses once per level, so the depth is bounded here (the same
-// bound as the library's own document parser).
-constexpr int kMaxDepth = 1024;
+// values recurses once per level, so the depth is bounded here, below the
+// parser's own bound of 1024 levels (which counts the array and the entry's
+// object too).
+constexpr int kMaxDepth = 1000;
 
 bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

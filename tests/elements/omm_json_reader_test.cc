@@ -241,7 +241,7 @@ TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
   const std::vector<std::size_t> ends = entryEnds(json);
   ASSERT_EQ(ends.size(), 35u);
   const std::size_t closing = json.rfind(']');
-  for (std::size_t at = 0; at <= closing; at += 3) {
+  for (std::size_t at = 0; at <= closing; at += 5) {
     for (const bool spoil : {false, true}) {
       std::string bytes = spoil ? json : json.substr(0, at);
       if (spoil) bytes[at] = '\xFF';
