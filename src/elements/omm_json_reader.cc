@@ -233,7 +233,7 @@ void JsonOmmReader::closeArray() {
 // reaches it, or at the end.
 void JsonOmmReader::index() {
   const std::size_t size = bytes_.size();
-  std::memset(bytes_.data() + size, ' ', bytes_.room() - size);
+  std::memset(bytes_.data() + size, ' ', kSlack);
   if (indexes(size, true)) return;
   // The longest clean beginning: every shorter beginning is clean too, and
   // every longer one holds the fault.
