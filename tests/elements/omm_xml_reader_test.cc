@@ -230,6 +230,52 @@ TEST(XmlOmmReader, AMalformedDocumentGivesTheEntriesBeforeItsFaultThenRaises62) 
   }
 }
 
+// A source that fails after some bytes, as a read error of the file does.
+class FailingSource : public ByteSource {
+ public:
+  FailingSource(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
+  std::string_view nextBytes() override {
+    if (at_ >= bytes_.size()) raiseError(kMediumError);
+    const std::string_view next = std::string_view(bytes_).substr(at_, block_);
+    at_ += next.size();
+    return next;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t block_;
+  std::size_t at_ = 0;
+};
+
+TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
+  const std::string xml = readFile(examplePath("amateur-sample.xml"));
+  const std::size_t twelfth = xml.find("<OBJECT_NAME>ISS (ZARYA)");
+  for (const std::size_t block : {std::size_t{100}, std::size_t{65536}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    FailingSource source(xml.substr(0, twelfth), block);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    int entries = 0;
+    const int error = testing::raisedNumber([&] {
+      while (reader->nextEntry(entry)) ++entries;
+    });
+    EXPECT_EQ(entries, 11);
+    EXPECT_EQ(error, kMediumError);
+  }
+}
+
+TEST(XmlOmmReader, AReaderLeftUnfinishedEndsAtOnce) {
+  // Far more entries than the parse runs ahead by.
+  std::string xml = "<ndm>";
+  for (int i = 0; i < 1000; ++i) xml += named("A");
+  for (const std::size_t taken : {0, 1, 500}) {
+    testing::BlockByteSource source(xml + "</ndm>", 4096);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(reader->nextEntry(entry));
+  }
+}
+
 TEST(XmlOmmReader, NestingWithinTheBoundIsRead) {
   const ReadResult read = readXml(ndm("<omm>" + nest(1000) + "<metadata><OBJECT_NAME>A</OBJECT_NAME></metadata></omm>"));
   EXPECT_EQ(read.error, 0);
