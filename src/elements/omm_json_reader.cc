@@ -17,7 +17,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -145,6 +149,7 @@ class JsonOmmReader final : public OmmReader {
   const char* walk(od::value value, int depth);
   std::string_view stringText(od::value value);
   std::string_view keyText(od::field& field);
+  std::optional<OmmField> fieldNamed(std::size_t index, std::string_view key);
 
   ByteSource& source_;
   PaddedBytes bytes_;
@@ -155,6 +160,9 @@ class JsonOmmReader final : public OmmReader {
   od::array_iterator next_;
   od::array_iterator end_;
   State state_ = State::kUnread;
+  // The keys of the last entry by their place, and the fields they name:
+  // the entries of a file mostly spell the same keys in the same order.
+  std::vector<std::pair<std::string, std::optional<OmmField>>> keys_;
 };
 
 bool JsonOmmReader::nextEntry(OmmEntry& entry) {
@@ -317,10 +325,11 @@ void JsonOmmReader::finish() {
 // array gets that value's JSON text, which is no number (the entry is then
 // rejected for it, or named by that text).
 void JsonOmmReader::readEntry(od::object object, OmmEntry& entry) {
+  std::size_t index = 0;
   for (auto member : object) {
     od::field field;
     check(std::move(member).get(field));
-    const std::optional<OmmField> wanted = ommFieldNamed(keyText(field));
+    const std::optional<OmmField> wanted = fieldNamed(index++, keyText(field));
     od::value value = field.value();
     if (!wanted) {
       walk(value, 1);
@@ -418,6 +427,16 @@ std::string_view JsonOmmReader::stringText(od::value value) {
   std::string_view text;
   check(value.get_string().get(text));
   return text;
+}
+
+std::optional<OmmField> JsonOmmReader::fieldNamed(std::size_t index, std::string_view key) {
+  if (index >= keys_.size()) keys_.resize(index + 1);
+  auto& [known, field] = keys_[index];
+  if (known != key) {
+    known.assign(key);
+    field = ommFieldNamed(key);
+  }
+  return field;
 }
 
 // A member's key, unescaped as for strings.
