@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 build=build/fuzz
 status=0
-for target in parse_number number_text console element_file omm_json omm_xml; do
+for target in parse_number number_text console element_file omm_csv omm_kvn file_kind omm_json omm_xml; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"

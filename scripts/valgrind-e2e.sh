@@ -29,6 +29,9 @@ head -c 200000 /dev/urandom >"$work/random.bin"
 printf '"unclosed quote\r\n1 25544U' >"$work/quote.txt"
 printf 'A\x1aB\r\n' >"$work/eof-mark.txt"
 mkdir "$work/folder"
+cp "$root/examples/amateur-sample.csv" "$work/sample.csv"
+cp "$root/examples/amateur-sample.kvn" "$work/sample.kvn"
+printf 'EPOCH,MEAN_MOTION,NORAD_CAT_ID\r\n2024-01-01T00:00:00,15.5,5\r\n"unclosed' >"$work/broken.csv"
 
 memcheck command-line "" sample.tle
 memcheck prompted "sample.tle\no\nsecond.tle\no\nmissing.txt\no\nfolder\nn\n"
@@ -36,6 +39,9 @@ memcheck random-bytes "" random.bin
 memcheck unclosed-quote "" quote.txt
 memcheck eof-mark "" eof-mark.txt
 memcheck end-of-input "sample.tle\n"
+memcheck omm-csv "" sample.csv
+memcheck omm-kvn "" sample.kvn
+memcheck omm-broken "" broken.csv
 
 # OMM in JSON and XML, whole and cut short (the JSON parser then reads up to
 # the fault only).

@@ -278,6 +278,78 @@ TEST(ChannelFields, AreReadFromTheSystemInBlocks) {
   EXPECT_LE(memory.reads, 2);  // and the end of the file
 }
 
+// Every byte of an Input channel through readBytesFrom, blocks joined.
+std::string bytesOf(ChannelTable& channels, int number) {
+  std::string all;
+  for (std::string_view block; !(block = channels.readBytesFrom(number)).empty();) all += block;
+  return all;
+}
+
+TEST(ChannelBytes, AreTheDataUpToTheFirst1AWhereverTheReadsAreCut) {
+  struct BytesCase {
+    std::string file;
+    std::string data;
+  };
+  const BytesCase cases[] = {
+      {"", ""},
+      {"ABC\r\n", "ABC\r\n"},
+      {"AB\x1A" "CD", "AB"},
+      {"\x1A" "CD", ""},
+      {std::string(200'000, 'x') + "\x1A" "tail", std::string(200'000, 'x')},
+  };
+  for (std::size_t readLimit : {std::size_t{1}, std::size_t{7}, kInputBlockSize}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.file.size()) + " bytes read " + std::to_string(readLimit) + " at a time");
+      MemoryFileSystem memory;
+      memory.readLimit = readLimit;
+      memory.files["in.omm"] = c.file;
+      ChannelTable channels(memory);
+      channels.openChannel(1, "in.omm", ChannelMode::Input);
+      // A look consumes nothing, and shows as many bytes as asked for when
+      // the data hold them, however the system cut its reads.
+      const std::string_view head = channels.peekBytesFrom(1, 100);
+      EXPECT_GE(head.size(), std::min<std::size_t>(100, c.data.size()));
+      EXPECT_TRUE(std::string_view(c.data).starts_with(head));
+      EXPECT_TRUE(channels.peekBytesFrom(1, 100) == head);
+      EXPECT_EQ(bytesOf(channels, 1), c.data);
+      EXPECT_TRUE(channels.atEndOf(1));
+      EXPECT_TRUE(channels.peekBytesFrom(1, 100).empty());
+    }
+  }
+}
+
+TEST(ChannelBytes, AWholeBlockCanBeLookedAtAndFieldsFollowASkip) {
+  std::string file = "\xEF\xBB\xBF" "FIRST,SECOND\r\n";
+  file += std::string(kInputBlockSize, 'y') + "\r\n";
+  MemoryFileSystem memory;
+  memory.readLimit = 1000;
+  memory.files["in.tle"] = file;
+  ChannelTable channels(memory);
+  channels.openChannel(1, "in.tle", ChannelMode::Input);
+  EXPECT_TRUE(channels.peekBytesFrom(1, 3).starts_with("\xEF\xBB\xBF"));
+  channels.skipBytesFrom(1, 3);
+  // At most one block is ever looked at, however much is asked for.
+  const std::string_view head = channels.peekBytesFrom(1, 10 * kInputBlockSize);
+  EXPECT_EQ(head.size(), kInputBlockSize);
+  EXPECT_TRUE(head == std::string_view(file).substr(3, kInputBlockSize));
+  EXPECT_EQ(channels.readFieldFrom(1), "FIRST");
+  EXPECT_EQ(channels.readFieldFrom(1), "SECOND");
+  channels.skipBytesFrom(1, kInputBlockSize - 5);
+  EXPECT_EQ(channels.readFieldFrom(1), "yyyyy");
+  EXPECT_TRUE(channels.atEndOf(1));
+  channels.skipBytesFrom(1, 10);  // past the end: nothing left to skip
+  EXPECT_TRUE(channels.atEndOf(1));
+}
+
+TEST(ChannelBytes, AreForInputChannelsOnly) {
+  MemoryFileSystem memory;
+  ChannelTable channels(memory);
+  EXPECT_RAISES(kBadFileMode, channels.readBytesFrom(1));
+  channels.openChannel(2, "out", ChannelMode::Output);
+  EXPECT_RAISES(kBadFileMode, channels.peekBytesFrom(2));
+  EXPECT_RAISES(kBadFileMode, channels.skipBytesFrom(2, 1));
+}
+
 TEST(ChannelEnd, IsExactAtLineEnds) {
   struct EndCase {
     const char* what;

@@ -1,0 +1,130 @@
+#include "elements/decimal_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tleconv {
+namespace {
+
+using Reading = DecimalReading;
+
+struct DecimalCase {
+  std::string text;
+  int decimals;
+  std::uint64_t limit;
+  Reading reading;
+  std::uint64_t scaled = 0;
+  bool negative = false;
+};
+
+const DecimalCase kRoundingCases[] = {
+    // Half away from zero on the digits as written.
+    {"0.00067035", 7, 10'000'000, Reading::kRounded, 6704},
+    {"0.00067034999", 7, 10'000'000, Reading::kRounded, 6703},
+    {"-0.000000125", 8, 100'000'000, Reading::kRounded, 13, true},
+    {"-0.000000124", 8, 100'000'000, Reading::kRounded, 12, true},
+    {"359.99995", 4, 10'000'000, Reading::kRounded, 3'600'000},
+    {"2.5", 0, 10'000, Reading::kRounded, 3},
+    {"-2.5", 0, 10'000, Reading::kRounded, 3, true},
+    // Every spelling of the same value.
+    {"1.6E-7", 8, 100'000'000, Reading::kRounded, 16},
+    {"1.6e-07", 8, 100'000'000, Reading::kRounded, 16},
+    {"16E-8", 8, 100'000'000, Reading::kRounded, 16},
+    {".00000016", 8, 100'000'000, Reading::kRounded, 16},
+    {"0.000000160000000000000000000", 8, 100'000'000, Reading::kRounded, 16},
+    {"+1.6E-7", 8, 100'000'000, Reading::kRounded, 16},
+    {"  1.6E-7\t", 8, 100'000'000, Reading::kRounded, 16},
+    {"5.", 4, 10'000'000, Reading::kRounded, 50'000},
+    {"2.532582e2", 4, 10'000'000, Reading::kRounded, 2'532'582},
+    {"1.069638E+02", 4, 10'000'000, Reading::kRounded, 1'069'638},
+    {"000000000000000000000000000051.6416", 4, 10'000'000, Reading::kRounded, 516'416},
+    {"0.0000000000000000000000000000000000005", 8, 100'000'000, Reading::kRounded, 0},
+    // Zero has no sign, whatever its spelling.
+    {"-0", 8, 100'000'000, Reading::kRounded, 0},
+    {"-0.000000004", 8, 100'000'000, Reading::kRounded, 0},
+    {"0E999999999999999999", 8, 100'000'000, Reading::kRounded, 0},
+    {"-0.00004", 4, 10'000'000, Reading::kRounded, 0},
+    // Limits, judged once rounded.
+    {"999.99994", 4, 10'000'000, Reading::kRounded, 9'999'999},
+    {"999.99995", 4, 10'000'000, Reading::kTooLarge},
+    {"0.99999995", 7, 10'000'000, Reading::kTooLarge},
+    {"99.999999995", 8, 10'000'000'000, Reading::kTooLarge},
+    {"9999", 0, 10'000, Reading::kRounded, 9999},
+    {"9999.5", 0, 10'000, Reading::kTooLarge},
+    {"1E18", 0, 1'000'000'000'000'000'000, Reading::kTooLarge},
+    {"999999999999999999", 0, 1'000'000'000'000'000'000, Reading::kRounded, 999'999'999'999'999'999},
+    // An exponent too large for any limit, and one that makes the value vanish.
+    {"1E999999999999999999999", 4, 10'000'000, Reading::kTooLarge},
+    {"1E-999999999999999999999", 4, 10'000'000, Reading::kRounded, 0},
+    // No number.
+    {"", 4, 10'000'000, Reading::kBlank},
+    {"   ", 4, 10'000'000, Reading::kBlank},
+    {".", 4, 10'000'000, Reading::kNotNumber},
+    {"-", 4, 10'000'000, Reading::kNotNumber},
+    {"1E", 4, 10'000'000, Reading::kNotNumber},
+    {"1E+", 4, 10'000'000, Reading::kNotNumber},
+    {"1.2.3", 4, 10'000'000, Reading::kNotNumber},
+    {"1,5", 4, 10'000'000, Reading::kNotNumber},
+    {"12 [deg]", 4, 10'000'000, Reading::kNotNumber},
+    {"1D5", 4, 10'000'000, Reading::kNotNumber},
+    {"0x10", 4, 10'000'000, Reading::kNotNumber},
+    {"NaN", 4, 10'000'000, Reading::kNotNumber},
+    {"Infinity", 4, 10'000'000, Reading::kNotNumber},
+    {"--1", 4, 10'000'000, Reading::kNotNumber},
+    {"1 2", 4, 10'000'000, Reading::kNotNumber},
+};
+
+TEST(DecimalText, RoundsHalfAwayFromZeroOnTheDigits) {
+  for (const auto& c : kRoundingCases) {
+    SCOPED_TRACE(c.text + " to " + std::to_string(c.decimals) + " decimals");
+    RoundedDecimal rounded;
+    ASSERT_EQ(readDecimal(c.text, c.decimals, c.limit, rounded), c.reading);
+    if (c.reading != Reading::kRounded) continue;
+    EXPECT_EQ(rounded.scaled, c.scaled);
+    EXPECT_EQ(rounded.negative, c.negative);
+  }
+}
+
+const DecimalCase kWholeCases[] = {
+    {"25544", 0, 1'000'000'000, Reading::kRounded, 25544},
+    {"25544.000", 0, 1'000'000'000, Reading::kRounded, 25544},
+    {"2.5544E4", 0, 1'000'000'000, Reading::kRounded, 25544},
+    {"2554400E-2", 0, 1'000'000'000, Reading::kRounded, 25544},
+    {"00005", 0, 1'000'000'000, Reading::kRounded, 5},
+    {"999999999", 0, 1'000'000'000, Reading::kRounded, 999'999'999},
+    {"25544.5", 0, 1'000'000'000, Reading::kNotWhole},
+    {"2.55445E4", 0, 1'000'000'000, Reading::kNotWhole},
+    {"0.5", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1000000000", 0, 1'000'000'000, Reading::kTooLarge},
+};
+
+TEST(DecimalText, AWholeNumberIsNeverRounded) {
+  for (const auto& c : kWholeCases) {
+    SCOPED_TRACE(c.text);
+    RoundedDecimal rounded;
+    ASSERT_EQ(readDecimal(c.text, 0, c.limit, rounded, /*whole=*/true), c.reading);
+    if (c.reading == Reading::kRounded) {
+      EXPECT_EQ(rounded.scaled, c.scaled);
+    }
+  }
+}
+
+TEST(DecimalText, AVeryLongSpellingIsReadExactly) {
+  // A million trailing zeros, and a million leading ones, change nothing.
+  RoundedDecimal rounded;
+  EXPECT_EQ(readDecimal("0.00006703" + std::string(1'000'000, '0') + "5", 7, 10'000'000, rounded),
+            Reading::kRounded);
+  EXPECT_EQ(rounded.scaled, 670u);
+  EXPECT_EQ(readDecimal(std::string(1'000'000, '0') + "15.5E-1", 4, 10'000'000, rounded), Reading::kRounded);
+  EXPECT_EQ(rounded.scaled, 15'500u);
+  // Only the digit after the last kept one decides: ...4999... rounds down,
+  // an exact half (5 and zeros) up.
+  EXPECT_EQ(readDecimal("0.000000004" + std::string(100'000, '9'), 8, 100'000'000, rounded), Reading::kRounded);
+  EXPECT_EQ(rounded.scaled, 0u);
+  EXPECT_EQ(readDecimal("0.000000005" + std::string(100'000, '0'), 8, 100'000'000, rounded), Reading::kRounded);
+  EXPECT_EQ(rounded.scaled, 1u);
+}
+
+}  // namespace
+}  // namespace tleconv

@@ -1,0 +1,159 @@
+// The CSV and KVN readers, fed in pieces of every size.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/errors.h"
+#include "elements/omm_reader.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::raisedNumber;
+
+// The text in pieces of `size` bytes, as a channel might give its blocks.
+class PiecesOf : public ByteSource {
+ public:
+  PiecesOf(std::string_view text, std::size_t size) : text_(text), size_(size) {}
+  std::string_view nextBytes() override {
+    const std::string_view piece = text_.substr(0, size_);
+    text_.remove_prefix(piece.size());
+    return piece;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t size_;
+};
+
+// Every entry as "KEY=value;..." (fields in their order, "*" after a cut
+// one), one a line, then "$" at the end or "!" and the number raised.
+std::string entriesOf(std::unique_ptr<OmmReader> (*make)(ByteSource&), std::string_view text, std::size_t size) {
+  PiecesOf source(text, size);
+  std::string shown;
+  const int raised = raisedNumber([&] {
+    const std::unique_ptr<OmmReader> reader = make(source);
+    OmmEntry entry;
+    for (int entries = 0; entries < 100 && reader->nextEntry(entry); ++entries) {
+      for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
+        const auto field = static_cast<OmmField>(i);
+        if (!entry.has(field)) continue;
+        shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) +
+                 (entry.isCut(field) ? "*" : "") + ";";
+      }
+      shown += "\n";
+    }
+  });
+  return shown + (raised ? "!" + std::to_string(raised) : "$");
+}
+
+struct ReaderCase {
+  const char* what;
+  std::string text;
+  std::string entries;
+};
+
+void expectEntries(std::unique_ptr<OmmReader> (*make)(ByteSource&), const ReaderCase (&cases)[], std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ReaderCase& c = cases[i];
+    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(size));
+      EXPECT_EQ(entriesOf(make, c.text, size), c.entries);
+    }
+  }
+}
+
+const ReaderCase kCsvCases[] = {
+    {"a header and two rows", "OBJECT_NAME,EPOCH,NORAD_CAT_ID\r\nAO-7,2024-01-01T00:00:00,7530\r\nB,E,2\r\n",
+     "OBJECT_NAME=AO-7;NORAD_CAT_ID=7530;EPOCH=2024-01-01T00:00:00;\nOBJECT_NAME=B;NORAD_CAT_ID=2;EPOCH=E;\n$"},
+    {"LF line ends, no end at the last row", "EPOCH,NORAD_CAT_ID\nE1,1\nE2,2",
+     "NORAD_CAT_ID=1;EPOCH=E1;\nNORAD_CAT_ID=2;EPOCH=E2;\n$"},
+    {"lone CR line ends", "EPOCH,NORAD_CAT_ID\rE1,1\r", "NORAD_CAT_ID=1;EPOCH=E1;\n$"},
+    {"columns in any order, others skipped", "X,NORAD_CAT_ID,Y,EPOCH,Z\r\nx,1,y,E,z\r\n", "NORAD_CAT_ID=1;EPOCH=E;\n$"},
+    {"quoted header and values", "\"OBJECT_NAME\",\"NORAD_CAT_ID\"\r\n\"AO-27\",\"22825\"\r\n",
+     "OBJECT_NAME=AO-27;NORAD_CAT_ID=22825;\n$"},
+    {"a comma, a quote and a line end in quotes",
+     "OBJECT_NAME,NORAD_CAT_ID\r\n\"COSMOS 2251, DEB\",1\r\n\"SAY \"\"HI\"\"\",2\r\n\"TWO\r\nLINES\",3\r\n",
+     "OBJECT_NAME=COSMOS 2251, DEB;NORAD_CAT_ID=1;\nOBJECT_NAME=SAY \"HI\";NORAD_CAT_ID=2;\n"
+     "OBJECT_NAME=TWO\r\nLINES;NORAD_CAT_ID=3;\n$"},
+    {"empty values are missing", "OBJECT_NAME,NORAD_CAT_ID,EPOCH\r\n,1,\"\"\r\n", "NORAD_CAT_ID=1;\n$"},
+    {"blank lines, the probe's CR LF after every run",
+     "\r\nEPOCH,NORAD_CAT_ID\r\n\r\nE1,1\r\n   \r\n\r\nE2,2\r\n\r\n\r\n",
+     "NORAD_CAT_ID=1;EPOCH=E1;\nNORAD_CAT_ID=2;EPOCH=E2;\n$"},
+    {"a row shorter than the header lacks the rest", "NORAD_CAT_ID,EPOCH,MEAN_MOTION\r\n1,E\r\n2\r\n",
+     "NORAD_CAT_ID=1;EPOCH=E;\nNORAD_CAT_ID=2;\n$"},
+    {"a row longer than the header", "NORAD_CAT_ID,EPOCH\r\n1,E,extra,\"more, still\"\r\n", "NORAD_CAT_ID=1;EPOCH=E;\n$"},
+    {"a header only", "EPOCH,MEAN_MOTION,NORAD_CAT_ID\r\n\r\n", "$"},
+    {"an unclosed quote after good rows", "NORAD_CAT_ID,OBJECT_NAME\r\n1,A\r\n2,\"B\r\n3,C\r\n",
+     "OBJECT_NAME=A;NORAD_CAT_ID=1;\n!62"},
+    {"bytes after a closing quote stay in the field", "NORAD_CAT_ID,OBJECT_NAME\r\n1,\"A\"B\r\n",
+     "OBJECT_NAME=AB;NORAD_CAT_ID=1;\n$"},
+};
+
+TEST(CsvOmmReader, ReadsRowsByTheHeadersNames) {
+  expectEntries(makeCsvOmmReader, kCsvCases, std::size(kCsvCases));
+}
+
+TEST(CsvOmmReader, AFieldOfAnyLengthIsCutAndMarked) {
+  const std::string longName(200'000, 'N');
+  const std::string text = "OBJECT_NAME,NORAD_CAT_ID,X\r\n\"" + longName + "\"," + std::string(70'000, '1') + "," +
+                           longName + "\r\nB,2,x\r\n";
+  PiecesOf source(text, 4096);
+  const auto reader = makeCsvOmmReader(source);
+  OmmEntry entry;
+  ASSERT_TRUE(reader->nextEntry(entry));
+  EXPECT_EQ(entry.get(OmmField::kObjectName), std::string(64 * 1024, 'N'));
+  EXPECT_TRUE(entry.isCut(OmmField::kObjectName));
+  EXPECT_TRUE(entry.isCut(OmmField::kNoradCatId));
+  ASSERT_TRUE(reader->nextEntry(entry));
+  EXPECT_EQ(entry.get(OmmField::kObjectName), "B");
+  EXPECT_FALSE(entry.isCut(OmmField::kObjectName));
+  EXPECT_FALSE(entry.isCut(OmmField::kNoradCatId));
+  EXPECT_FALSE(reader->nextEntry(entry));
+}
+
+const ReaderCase kKvnCases[] = {
+    {"two messages",
+     "CCSDS_OMM_VERS = 2.0\r\nOBJECT_NAME = AO-27\r\nNORAD_CAT_ID = 22825\r\n\r\n"
+     "CCSDS_OMM_VERS = 2.0\r\nOBJECT_NAME = AO-71\r\nNORAD_CAT_ID = 37854\r\n",
+     "OBJECT_NAME=AO-27;NORAD_CAT_ID=22825;\nOBJECT_NAME=AO-71;NORAD_CAT_ID=37854;\n$"},
+    {"comments, blank lines and other keys mean nothing",
+     "CCSDS_OMM_VERS = 2.0\nCOMMENT made = today\nCOMMENT\n\n   \nCREATION_DATE = 2026\nUSER_DEFINED_X = 1\n"
+     "EPOCH = E\n",
+     "EPOCH=E;\n$"},
+    {"units are dropped, a name keeps its brackets",
+     "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = NOAA 19 [+]\nINCLINATION = 51.6416 [deg]\nMEAN_MOTION = 15.5[rev/day]\n"
+     "MEAN_MOTION_DOT = 1E-5 [rev/day**2]\n",
+     "OBJECT_NAME=NOAA 19 [+];MEAN_MOTION=15.5;INCLINATION=51.6416;MEAN_MOTION_DOT=1E-5;\n$"},
+    {"blanks around = and none", "CCSDS_OMM_VERS=2.0\n\tEPOCH\t=\tE  \nNORAD_CAT_ID=5\n", "NORAD_CAT_ID=5;EPOCH=E;\n$"},
+    {"an = inside the value", "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = A=B\n", "OBJECT_NAME=A=B;\n$"},
+    {"an empty value is missing", "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME =\nEPOCH = E\n", "EPOCH=E;\n$"},
+    {"the last line without its end", "CCSDS_OMM_VERS = 2.0\nEPOCH = E", "EPOCH=E;\n$"},
+    {"lone CR line ends", "CCSDS_OMM_VERS = 2.0\rEPOCH = E\r\r", "EPOCH=E;\n$"},
+    {"a message without values", "CCSDS_OMM_VERS = 2.0\n\nCCSDS_OMM_VERS = 2.0\nEPOCH = E\n", "\nEPOCH=E;\n$"},
+    {"the probe's CR LF at the end", "CCSDS_OMM_VERS = 2.0\r\nEPOCH = E\r\n\r\n\r\n", "EPOCH=E;\n$"},
+    {"a line without = after a good message",
+     "CCSDS_OMM_VERS = 2.0\nEPOCH = E1\nCCSDS_OMM_VERS = 2.0\nEPOCH E2\nCCSDS_OMM_VERS = 2.0\nEPOCH = E3\n",
+     "EPOCH=E1;\n!62"},
+};
+
+TEST(KvnOmmReader, ReadsOneMessageAfterAnother) {
+  expectEntries(makeKvnOmmReader, kKvnCases, std::size(kKvnCases));
+}
+
+TEST(KvnOmmReader, ALineOfAnyLengthIsCutAndMarked) {
+  const std::string text = "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = " + std::string(200'000, 'N') + "\nEPOCH = E\n";
+  PiecesOf source(text, 4096);
+  const auto reader = makeKvnOmmReader(source);
+  OmmEntry entry;
+  ASSERT_TRUE(reader->nextEntry(entry));
+  EXPECT_TRUE(entry.isCut(OmmField::kObjectName));
+  EXPECT_GE(entry.get(OmmField::kObjectName).size(), 64u * 1024);
+  EXPECT_LE(entry.get(OmmField::kObjectName).size(), 65u * 1024);
+  EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
+  EXPECT_FALSE(reader->nextEntry(entry));
+}
+
+}  // namespace
+}  // namespace tleconv
