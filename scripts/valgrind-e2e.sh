@@ -48,3 +48,14 @@ memcheck usage-error 2 "" -x
 memcheck omm-csv 0 "" sample.csv
 memcheck omm-kvn 0 "" sample.kvn
 memcheck omm-broken 1 "" broken.csv
+
+# OMM in JSON and XML, whole and cut short (the JSON parser then reads up to
+# the fault only).
+cp "$root/examples/amateur-sample.json" "$work/sample.json"
+cp "$root/examples/amateur-sample.xml" "$work/sample.xml"
+head -c 5000 "$root/examples/amateur-sample.json" >"$work/cut.json"
+head -c 5000 "$root/examples/amateur-sample.xml" >"$work/cut.xml"
+memcheck json 0 "" sample.json
+memcheck xml 0 "" sample.xml
+memcheck json-cut 1 "" cut.json
+memcheck xml-cut 1 "" cut.xml

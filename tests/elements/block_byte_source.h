@@ -1,0 +1,79 @@
+// A file's bytes handed out in blocks of a chosen size, and the entries an
+// OMM reader gives from them, for the readers' tests.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/errors.h"
+#include "elements/byte_source.h"
+#include "elements/omm_entry.h"
+#include "elements/omm_reader.h"
+
+namespace tleconv::testing {
+
+class BlockByteSource : public ByteSource {
+ public:
+  BlockByteSource(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
+  std::string_view nextBytes() override {
+    const std::size_t size = std::min(block_, bytes_.size() - at_);
+    // Each block in a copy of its own, so that a reader that keeps a view
+    // past the next call reads freed memory (which the sanitizers see).
+    current_ = std::make_unique<char[]>(size + 1);
+    std::copy_n(bytes_.data() + at_, size, current_.get());
+    at_ += size;
+    return std::string_view(current_.get(), size);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t block_;
+  std::size_t at_ = 0;
+  std::unique_ptr<char[]> current_;
+};
+
+// One entry as plain texts: "" for a missing field.
+using EntryTexts = std::array<std::string, kOmmFieldCount>;
+
+inline EntryTexts textsOf(const OmmEntry& entry) {
+  EntryTexts texts;
+  for (std::size_t i = 0; i < kOmmFieldCount; ++i) texts[i] = std::string(entry.get(static_cast<OmmField>(i)));
+  return texts;
+}
+
+// What a reader gives from a file: its entries, and the error number that
+// ended it (0 when it ended cleanly).
+struct ReadResult {
+  std::vector<EntryTexts> entries;
+  int error = 0;
+};
+
+using ReaderFactory = std::function<std::unique_ptr<OmmReader>(ByteSource&)>;
+
+inline ReadResult readAllEntries(const ReaderFactory& make, std::string bytes, std::size_t block = 65536) {
+  BlockByteSource source(std::move(bytes), block);
+  ReadResult result;
+  try {
+    std::unique_ptr<OmmReader> reader = make(source);
+    OmmEntry entry;
+    while (reader->nextEntry(entry)) {
+      result.entries.push_back(textsOf(entry));
+      if (result.entries.size() > 100000) break;  // a reader that never ends fails its test
+    }
+  } catch (const RaisedError& error) {
+    result.error = error.number();
+  }
+  return result;
+}
+
+inline std::string field(const EntryTexts& texts, OmmField which) {
+  return texts[static_cast<std::size_t>(which)];
+}
+
+}  // namespace tleconv::testing

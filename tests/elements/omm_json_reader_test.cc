@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "elements/block_byte_source.h"
+#include "elements/omm_reader.h"
+#include "elements/omm_sample.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using testing::examplePath;
+using testing::field;
+using testing::readFile;
+using testing::ReadResult;
+
+ReadResult readJson(std::string bytes, std::size_t block = 65536) {
+  return testing::readAllEntries(makeJsonOmmReader, std::move(bytes), block);
+}
+
+constexpr std::size_t kBlocks[] = {1, 7, 65536};
+
+TEST(JsonOmmReader, TheSampleInEveryLayoutGivesItsSetsInAnyBlocks) {
+  struct Sample {
+    const char* file;
+    bool alpha5;
+  };
+  for (const Sample sample : {Sample{"amateur-sample.json", false}, Sample{"amateur-sample-spacetrack.json", false},
+                              Sample{"amateur-sample-alpha5.json", true}}) {
+    // The program appends CR LF to its input once per run.
+    const std::string bytes = readFile(examplePath(sample.file)) + "\r\n\r\n";
+    for (const std::size_t block : kBlocks) {
+      SCOPED_TRACE(std::string(sample.file) + " in blocks of " + std::to_string(block));
+      testing::expectSampleEntries(readJson(bytes, block), sample.alpha5);
+    }
+  }
+}
+
+TEST(JsonOmmReader, NumbersAndStringsKeepTheirSpelling) {
+  const ReadResult celestrak = readJson(readFile(examplePath("amateur-sample.json")));
+  ASSERT_FALSE(celestrak.entries.empty());
+  const auto& first = celestrak.entries[0];
+  EXPECT_EQ(field(first, OmmField::kObjectName), "AO-27");
+  EXPECT_EQ(field(first, OmmField::kEpoch), "2020-09-17T14:05:12.144768");
+  EXPECT_EQ(field(first, OmmField::kRaOfAscNode), "2.663688E2");
+  EXPECT_EQ(field(first, OmmField::kMeanMotionDot), "-0.000000140");
+  EXPECT_EQ(field(first, OmmField::kNoradCatId), "22825");
+
+  const ReadResult spacetrack = readJson(readFile(examplePath("amateur-sample-spacetrack.json")));
+  ASSERT_FALSE(spacetrack.entries.empty());
+  EXPECT_EQ(field(spacetrack.entries[0], OmmField::kInclination), "98.92640");
+  EXPECT_EQ(field(spacetrack.entries[0], OmmField::kMeanMotionDot), "-.00000014");
+}
+
+// One member of an entry's object and the text its field gets ("" for a
+// missing field).
+struct MemberCase {
+  const char* members;
+  OmmField field;
+  const char* expected;
+};
+constexpr MemberCase kMemberCases[] = {
+    {R"("OBJECT_NAME":"AO-7")", OmmField::kObjectName, "AO-7"},
+    {R"("OBJECT_NAME":null)", OmmField::kObjectName, ""},
+    {R"("OBJECT_NAME":"")", OmmField::kObjectName, ""},
+    {R"("OBJECT_ID":"1974-089B")", OmmField::kObjectName, ""},
+    {R"("NORAD_CAT_ID":"7530")", OmmField::kNoradCatId, "7530"},
+    {R"("NORAD_CAT_ID":7530)", OmmField::kNoradCatId, "7530"},
+    {R"("NORAD_CAT_ID" : 7530 ,"X":1)", OmmField::kNoradCatId, "7530"},
+    {"\"MEAN_MOTION\"\r\n:\t-1.5E+3\r\n", OmmField::kMeanMotion, "-1.5E+3"},
+    {R"("MEAN_MOTION":0)", OmmField::kMeanMotion, "0"},
+    // Too large for a double: still a JSON number, kept as spelled.
+    {R"("MEAN_MOTION":1e400)", OmmField::kMeanMotion, "1e400"},
+    {R"("MEAN_MOTION":123456789012345678901234567890)", OmmField::kMeanMotion, "123456789012345678901234567890"},
+    // Keys match exactly.
+    {R"("mean_motion":15)", OmmField::kMeanMotion, ""},
+    {R"("MEAN_MOTION ":15)", OmmField::kMeanMotion, ""},
+    // Escapes in strings and keys are undone.
+    {R"("OBJECT_NAME":"A\"B\\C\/D\u00e9\ud83d\ude80")", OmmField::kObjectName, "A\"B\\C/D\xC3\xA9\xF0\x9F\x9A\x80"},
+    {R"("OBJECT\u005fNAME":"ESCAPED KEY")", OmmField::kObjectName, "ESCAPED KEY"},
+    {"\"OBJECT_NAME\":\"NOAA 19 [+] \xC3\xA9\"", OmmField::kObjectName, "NOAA 19 [+] \xC3\xA9"},
+    // A key given twice keeps its last value.
+    {R"("EPOCH":"2020-01-01T00:00:00","EPOCH":"2021-01-01T00:00:00")", OmmField::kEpoch, "2021-01-01T00:00:00"},
+    {R"("EPOCH":"2020-01-01T00:00:00","EPOCH":null)", OmmField::kEpoch, ""},
+    {R"("EPOCH":null,"EPOCH":"2020-01-01T00:00:00")", OmmField::kEpoch, "2020-01-01T00:00:00"},
+    // A value no number can be: its JSON text.
+    {R"("MEAN_MOTION":true)", OmmField::kMeanMotion, "true"},
+    {R"("MEAN_MOTION":false)", OmmField::kMeanMotion, "false"},
+    {R"("MEAN_MOTION":{ "value" : [15.5, null] } ,"X":1)", OmmField::kMeanMotion, R"({ "value" : [15.5, null] })"},
+    {R"("MEAN_MOTION":[])", OmmField::kMeanMotion, "[]"},
+    // Values of other keys may be anything.
+    {R"("X":[{"a":[null,true,false,-0.5e-3,"\n",{}]}],"INCLINATION":51.6)", OmmField::kInclination, "51.6"},
+};
+
+TEST(JsonOmmReader, MembersGiveTheirFieldsTexts) {
+  for (const MemberCase& c : kMemberCases) {
+    SCOPED_TRACE(c.members);
+    const ReadResult read = readJson(std::string("[{") + c.members + "}]");
+    EXPECT_EQ(read.error, 0);
+    ASSERT_EQ(read.entries.size(), 1u);
+    EXPECT_EQ(field(read.entries[0], c.field), c.expected);
+  }
+}
+
+TEST(JsonOmmReader, AFieldOfAnyLengthIsKeptWhole) {
+  const std::string name(10000, 'N');
+  const std::string number = "0." + std::string(100000, '0') + "1";
+  const ReadResult read = readJson("[{\"OBJECT_NAME\":\"" + name + "\",\"ECCENTRICITY\":" + number + "}]", 7);
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(field(read.entries[0], OmmField::kObjectName), name);
+  EXPECT_EQ(field(read.entries[0], OmmField::kEccentricity), number);
+}
+
+// A document that is well formed, and how many entries it has.
+struct ShapeCase {
+  const char* json;
+  std::size_t entries;
+};
+constexpr ShapeCase kShapeCases[] = {
+    {"[]", 0},
+    {" \r\n[ \r\n ]\r\n\r\n", 0},
+    {R"({"OBJECT_NAME":"ONE"})", 1},
+    {"{\"OBJECT_NAME\":\"ONE\"}\r\n", 1},
+    {"{}", 1},
+    {"[{}]", 1},
+    {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"B"},{"OBJECT_NAME":"C"}])", 3},
+    {"[\r\n {\"OBJECT_NAME\":\"A\"} ,\r\n {\"OBJECT_NAME\":\"B\"}\r\n]\r\n", 2},
+};
+
+TEST(JsonOmmReader, AnArrayOfObjectsOrOneObject) {
+  for (const ShapeCase& c : kShapeCases) {
+    SCOPED_TRACE(c.json);
+    const ReadResult read = readJson(c.json, 1);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.entries.size(), c.entries);
+  }
+}
+
+// A malformed document, and how many entries come before its fault.
+struct MalformedCase {
+  std::string json;
+  std::size_t entriesBefore;
+};
+
+std::vector<MalformedCase> malformedCases() {
+  return {
+      // Cut short: inside a string, a key, an escape, a number, between
+      // values, before the closing bracket.
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"B)", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJ)", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"B\)", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":15.)", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":15)", 1},
+      {R"([{"OBJECT_NAME":"A"},)", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"B"})", 2},
+      {"[", 0},
+      {R"({"OBJECT_NAME":"A")", 0},
+      // Broken between or inside entries.
+      {R"([{"OBJECT_NAME":"A"} {"OBJECT_NAME":"B"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME" "B"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{OBJECT_NAME:"B"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"B",}])", 1},
+      {R"([{"OBJECT_NAME":"A"},,{"OBJECT_NAME":"B"}])", 1},
+      // Bytes that are not UTF-8, a control character in a string.
+      {"[{\"OBJECT_NAME\":\"A\"},{\"OBJECT_NAME\":\"\xE9\"}]", 1},
+      {"[{\"OBJECT_NAME\":\"A\"},{\"BSTAR\":\"\xC3\"}]", 1},
+      {"[{\"OBJECT_NAME\":\"A\"},{\"OBJECT_NAME\":\"\xED\xA0\x80\"}]", 1},
+      {"[{\"OBJECT_NAME\":\"A\"},{\"OBJECT_NAME\":\"a\tb\"}]", 1},
+      {"[{\"OBJECT_NAME\":\"A\"}]\xFF", 1},
+      // Values that are not JSON, under needed keys or any other.
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":01}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":-}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":1e}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":.5}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":+5}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"MEAN_MOTION":NaN}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"BSTAR":1.2.3}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":nul}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":[tru]}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\x41"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\u12"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\ud800"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X\q":1}])", 1},
+      // Not an array of objects, or something after the document.
+      {R"([{"OBJECT_NAME":"A"},5])", 1},
+      {R"([{"OBJECT_NAME":"A"},null])", 1},
+      {R"([[{"OBJECT_NAME":"A"}]])", 0},
+      {R"("OBJECT_NAME")", 0},
+      {"15.5", 0},
+      {"", 0},
+      {" \r\n", 0},
+      {R"([{"OBJECT_NAME":"A"}] x)", 1},
+      {R"([{"OBJECT_NAME":"A"}]])", 1},
+      {R"({"OBJECT_NAME":"A"}{"OBJECT_NAME":"B"})", 1},
+      // Nesting no OMM file has.
+      {R"([{"OBJECT_NAME":"A"},{"X":)" + std::string(5000, '[') + std::string(5000, ']') + "}]", 1},
+  };
+}
+
+TEST(JsonOmmReader, AMalformedDocumentGivesTheEntriesBeforeItsFaultThenRaises62) {
+  for (const MalformedCase& c : malformedCases()) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
+      SCOPED_TRACE(c.json.substr(0, 80) + " in blocks of " + std::to_string(block));
+      const ReadResult read = readJson(c.json, block);
+      EXPECT_EQ(read.error, kInputPastEnd);
+      EXPECT_EQ(read.entries.size(), c.entriesBefore);
+    }
+  }
+}
+
+TEST(JsonOmmReader, NestingWithinTheBoundIsRead) {
+  const std::string json = R"([{"X":)" + std::string(1000, '[') + std::string(1000, ']') + R"(,"OBJECT_NAME":"A"}])";
+  const ReadResult read = readJson(json);
+  EXPECT_EQ(read.error, 0);
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(field(read.entries[0], OmmField::kObjectName), "A");
+}
+
+// Where each of the sample's entries ends (its closing brace).
+std::vector<std::size_t> entryEnds(const std::string& json) {
+  std::vector<std::size_t> ends;
+  for (std::size_t at = 0; (at = json.find("}", at)) != std::string::npos; ++at) ends.push_back(at);
+  return ends;
+}
+
+std::size_t entriesEndedBefore(const std::vector<std::size_t>& ends, std::size_t at) {
+  std::size_t count = 0;
+  while (count < ends.size() && ends[count] < at) ++count;
+  return count;
+}
+
+// Cut anywhere, or spoilt by one byte that is not UTF-8, the sample gives
+// every entry that ends before the fault, each whole, then raises 62.
+TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
+  const std::string json = readFile(examplePath("amateur-sample.json"));
+  const ReadResult whole = readJson(json);
+  ASSERT_EQ(whole.entries.size(), 35u);
+  const std::vector<std::size_t> ends = entryEnds(json);
+  ASSERT_EQ(ends.size(), 35u);
+  const std::size_t closing = json.rfind(']');
+  for (std::size_t at = 0; at <= closing; at += 5) {
+    for (const bool spoil : {false, true}) {
+      std::string bytes = spoil ? json : json.substr(0, at);
+      if (spoil) bytes[at] = '\xFF';
+      SCOPED_TRACE((spoil ? "spoilt at " : "cut at ") + std::to_string(at));
+      const ReadResult read = readJson(bytes);
+      ASSERT_EQ(read.error, kInputPastEnd);
+      const std::size_t expected = entriesEndedBefore(ends, at);
+      ASSERT_EQ(read.entries.size(), expected);
+      for (std::size_t i = 0; i < expected; ++i) ASSERT_EQ(read.entries[i], whole.entries[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tleconv

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "elements/block_byte_source.h"
+#include "elements/omm_reader.h"
+#include "elements/omm_sample.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using testing::examplePath;
+using testing::field;
+using testing::readFile;
+using testing::ReadResult;
+
+ReadResult readXml(std::string bytes, std::size_t block = 65536) {
+  return testing::readAllEntries(makeXmlOmmReader, std::move(bytes), block);
+}
+
+// One omm element around the given sections' contents.
+std::string omm(const std::string& metadata, const std::string& meanElements = "",
+                const std::string& tleParameters = "") {
+  return "<omm id=\"CCSDS_OMM_VERS\" version=\"2.0\"><header><CREATION_DATE/></header><body><segment>"
+         "<metadata>" + metadata + "</metadata><data><meanElements>" + meanElements +
+         "</meanElements><tleParameters>" + tleParameters + "</tleParameters></data></segment></body></omm>";
+}
+
+std::string ndm(const std::string& content) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ndm xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+         content + "\n</ndm>\n";
+}
+
+std::string named(const std::string& name) { return omm("<OBJECT_NAME>" + name + "</OBJECT_NAME>"); }
+
+TEST(XmlOmmReader, TheSampleGivesItsSetsInAnyBlocks) {
+  const std::string bytes = readFile(examplePath("amateur-sample.xml")) + "\r\n\r\n";
+  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    testing::expectSampleEntries(readXml(bytes, block));
+  }
+}
+
+TEST(XmlOmmReader, TextsKeepTheirSpelling) {
+  const ReadResult read = readXml(readFile(examplePath("amateur-sample.xml")));
+  ASSERT_EQ(read.entries.size(), 35u);
+  EXPECT_EQ(field(read.entries[0], OmmField::kEccentricity), "9.468E-4");
+  EXPECT_EQ(field(read.entries[0], OmmField::kArgOfPericenter), "1.069638E+02");
+  EXPECT_EQ(field(read.entries[0], OmmField::kMeanMotionDot), "-0.00000014");
+  EXPECT_EQ(field(read.entries[3], OmmField::kObjectName), "CAS-2T & KS-1Q");
+}
+
+// A document and the text one field of its first entry gets ("" when it is
+// missing).
+struct ValueCase {
+  std::string xml;
+  OmmField field;
+  std::string expected;
+};
+
+std::vector<ValueCase> valueCases() {
+  const std::string satellite = "<OBJECT_NAME>AO-7</OBJECT_NAME>";
+  return {
+      {ndm(named("AO-7")), OmmField::kObjectName, "AO-7"},
+      {ndm(omm("", "<MEAN_MOTION>12.53</MEAN_MOTION>")), OmmField::kMeanMotion, "12.53"},
+      {ndm(omm("", "", "<NORAD_CAT_ID>7530</NORAD_CAT_ID>")), OmmField::kNoradCatId, "7530"},
+      // Each value is read in its own section only, as a child of it.
+      {ndm(omm("<NORAD_CAT_ID>7530</NORAD_CAT_ID>")), OmmField::kNoradCatId, ""},
+      {ndm(omm("", "<OBJECT_NAME>AO-7</OBJECT_NAME>")), OmmField::kObjectName, ""},
+      {ndm(omm("<x><OBJECT_NAME>AO-7</OBJECT_NAME></x>")), OmmField::kObjectName, ""},
+      {ndm("<omm><OBJECT_NAME>AO-7</OBJECT_NAME></omm>"), OmmField::kObjectName, ""},
+      // Wherever the section stands in the omm.
+      {ndm("<omm><metadata>" + satellite + "</metadata></omm>"), OmmField::kObjectName, "AO-7"},
+      // Names match as spelled.
+      {ndm(omm("<object_name>AO-7</object_name>")), OmmField::kObjectName, ""},
+      {ndm("<omm><METADATA>" + satellite + "</METADATA></omm>"), OmmField::kObjectName, ""},
+      // Empty and missing.
+      {ndm(omm("<OBJECT_NAME/>")), OmmField::kObjectName, ""},
+      {ndm(omm("<OBJECT_NAME></OBJECT_NAME>")), OmmField::kObjectName, ""},
+      {ndm(omm("<OBJECT_ID>1974-089B</OBJECT_ID>")), OmmField::kObjectName, ""},
+      // Text as the file means it: references, CDATA, comments between
+      // pieces; blanks kept; the text of elements inside a value not.
+      {ndm(named("RS-44 &amp; BREEZE-KM R/B &#x41;&#66;&lt;&gt;&quot;&apos;")), OmmField::kObjectName,
+       "RS-44 & BREEZE-KM R/B AB<>\"'"},
+      {ndm(named("<![CDATA[A & <B>]]>")), OmmField::kObjectName, "A & <B>"},
+      {ndm(omm("", "<MEAN_MOTION>12.<!-- digits -->53</MEAN_MOTION>")), OmmField::kMeanMotion, "12.53"},
+      {ndm(omm("", "<MEAN_MOTION> 12.53\n</MEAN_MOTION>")), OmmField::kMeanMotion, " 12.53\n"},
+      {ndm(named("A<b>x</b>B")), OmmField::kObjectName, "AB"},
+      {ndm(named("NOAA 19 [+] \xC3\xA9")), OmmField::kObjectName, "NOAA 19 [+] \xC3\xA9"},
+      // A value given twice keeps its last text.
+      {ndm(omm("<OBJECT_NAME>FIRST</OBJECT_NAME><OBJECT_NAME>LAST</OBJECT_NAME>")), OmmField::kObjectName, "LAST"},
+      {ndm(omm("<OBJECT_NAME>FIRST</OBJECT_NAME><OBJECT_NAME/>")), OmmField::kObjectName, ""},
+      // Namespaces and attributes change nothing.
+      {"<ndm xmlns=\"urn:ccsds:recommendation:navigation:schema:ndmxml\">" + named("AO-7") + "</ndm>",
+       OmmField::kObjectName, "AO-7"},
+      {ndm("<omm a=\"1\"><body b=\"2\"><segment><metadata><OBJECT_NAME units=\"none\">AO-7</OBJECT_NAME>"
+           "</metadata></segment></body></omm>"),
+       OmmField::kObjectName, "AO-7"},
+      // Another encoding is read as what it declares.
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><omm><metadata><OBJECT_NAME>\xE9</OBJECT_NAME></metadata></omm>",
+       OmmField::kObjectName, "\xC3\xA9"},
+  };
+}
+
+TEST(XmlOmmReader, ValuesAreTheTextsOfTheirElementsInTheirSections) {
+  for (const ValueCase& c : valueCases()) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
+      SCOPED_TRACE(c.xml + " in blocks of " + std::to_string(block));
+      const ReadResult read = readXml(c.xml, block);
+      EXPECT_EQ(read.error, 0);
+      ASSERT_EQ(read.entries.size(), 1u);
+      EXPECT_EQ(field(read.entries[0], c.field), c.expected);
+    }
+  }
+}
+
+TEST(XmlOmmReader, AValueOfAnyLengthIsKeptUpToItsBoundThenMarkedCut) {
+  const std::string name(10000, 'N');
+  const std::string digits = "0." + std::string(200000, '0') + "1";
+  testing::BlockByteSource source(ndm(omm("<OBJECT_NAME>" + name + "</OBJECT_NAME>",
+                                          "<ECCENTRICITY>" + digits + "</ECCENTRICITY>")),
+                                  4096);
+  const auto reader = makeXmlOmmReader(source);
+  OmmEntry entry;
+  ASSERT_TRUE(reader->nextEntry(entry));
+  EXPECT_EQ(entry.get(OmmField::kObjectName), name);
+  EXPECT_FALSE(entry.isCut(OmmField::kObjectName));
+  EXPECT_EQ(entry.get(OmmField::kEccentricity), digits.substr(0, 64 * 1024));
+  EXPECT_TRUE(entry.isCut(OmmField::kEccentricity));
+  EXPECT_FALSE(reader->nextEntry(entry));
+}
+
+// A document that is well formed, and how many entries it has.
+struct ShapeCase {
+  std::string xml;
+  std::size_t entries;
+};
+
+TEST(XmlOmmReader, AnNdmOfOmmsOrOneOmm) {
+  const ShapeCase cases[] = {
+      {ndm(""), 0},
+      {"<ndm/>", 0},
+      {ndm(named("A")), 1},
+      {ndm(named("A") + named("B") + named("C")), 3},
+      {named("ONE"), 1},
+      {"<omm/>", 1},
+      {"<?xml version=\"1.0\"?>\r\n<!-- element sets -->\r\n" + named("ONE") + "\r\n<!-- end -->\r\n\r\n", 1},
+      // Other messages of an ndm are no entries, nor an omm within one.
+      {ndm("<opm><metadata><OBJECT_NAME>X</OBJECT_NAME></metadata></opm>" + named("A") + "<oem>" + named("B") +
+           "</oem>"),
+       1},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const ReadResult read = readXml(c.xml, 1);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.entries.size(), c.entries);
+  }
+}
+
+// A malformed document, and how many entries come before its fault.
+struct MalformedCase {
+  std::string xml;
+  std::size_t entriesBefore;
+};
+
+std::string laughs() {
+  std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE ndm [\n<!ENTITY lol \"lol\">\n";
+  for (int i = 1; i <= 9; ++i) {
+    xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+    xml += "\">\n";
+  }
+  return xml + "]>\n<ndm>" + named("&lol9;") + "</ndm>\n";
+}
+
+std::string nest(int depth) {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<a>";
+  for (int i = 0; i < depth; ++i) xml += "</a>";
+  return xml;
+}
+
+std::vector<MalformedCase> malformedCases() {
+  const std::string two = named("A") + named("B");
+  return {
+      // Cut short.
+      {ndm(two).substr(0, ndm(two).rfind("</ndm>")), 2},
+      {ndm(two).substr(0, ndm(two).rfind("</omm>") + 3), 1},
+      {ndm(two).substr(0, ndm(two).find(">B<") + 2), 1},
+      {"<ndm", 0},
+      {"<?xml version=\"1.0\"?>", 0},
+      // Broken.
+      {ndm(named("A") + named("B</OBJECT_NAME></metadata><x>")), 1},
+      {ndm(named("A") + named("B &undefined;")), 1},
+      {ndm(named("A") + named("B & C")), 1},
+      {ndm(named("A") + "<omm x=1/>"), 1},
+      {ndm(named("A") + named("\xE9")), 1},
+      {ndm(named("A") + named("\xED\xA0\x80")), 1},
+      {ndm(named("A") + named("\x01")), 1},
+      // A document type declaration, whatever it holds.
+      {"<!DOCTYPE ndm>" + ndm(named("A")), 0},
+      {"<?xml version=\"1.0\"?><!DOCTYPE ndm SYSTEM \"http://example.invalid/ndm.dtd\"><ndm>" + named("A") + "</ndm>",
+       0},
+      {"<!DOCTYPE ndm [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]><ndm>" + named("&secret;") + "</ndm>", 0},
+      {laughs(), 0},
+      // The wrong root, or something after it.
+      {"<opm>" + named("A") + "</opm>", 0},
+      {"<ndm:ndm xmlns:ndm=\"urn:x\">" + named("A") + "</ndm:ndm>", 0},
+      {"<OMM/>", 0},
+      {ndm(named("A")) + "<ndm/>", 1},
+      {named("A") + named("B"), 1},
+      {ndm(named("A")) + "junk", 1},
+      // Nesting no OMM file has.
+      {ndm(named("A") + "<omm>" + nest(2000) + "</omm>"), 1},
+  };
+}
+
+TEST(XmlOmmReader, AMalformedDocumentGivesTheEntriesBeforeItsFaultThenRaises62) {
+  for (const MalformedCase& c : malformedCases()) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
+      SCOPED_TRACE(c.xml.substr(0, 120) + " in blocks of " + std::to_string(block));
+      const ReadResult read = readXml(c.xml, block);
+      EXPECT_EQ(read.error, kInputPastEnd);
+      EXPECT_EQ(read.entries.size(), c.entriesBefore);
+    }
+  }
+}
+
+// A source that fails after some bytes, as a read error of the file does.
+class FailingSource : public ByteSource {
+ public:
+  FailingSource(std::string bytes, std::size_t block) : bytes_(std::move(bytes)), block_(block) {}
+  std::string_view nextBytes() override {
+    if (at_ >= bytes_.size()) raiseError(kMediumError);
+    const std::string_view next = std::string_view(bytes_).substr(at_, block_);
+    at_ += next.size();
+    return next;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t block_;
+  std::size_t at_ = 0;
+};
+
+TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
+  const std::string xml = readFile(examplePath("amateur-sample.xml"));
+  const std::size_t twelfth = xml.find("<OBJECT_NAME>ISS (ZARYA)");
+  for (const std::size_t block : {std::size_t{100}, std::size_t{65536}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    FailingSource source(xml.substr(0, twelfth), block);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    int entries = 0;
+    const int error = testing::raisedNumber([&] {
+      while (reader->nextEntry(entry)) ++entries;
+    });
+    EXPECT_EQ(entries, 11);
+    EXPECT_EQ(error, kMediumError);
+  }
+}
+
+TEST(XmlOmmReader, AReaderLeftUnfinishedEndsAtOnce) {
+  // Far more entries than the parse runs ahead by.
+  std::string xml = "<ndm>";
+  for (int i = 0; i < 1000; ++i) xml += named("A");
+  for (const std::size_t taken : {0, 1, 500}) {
+    testing::BlockByteSource source(xml + "</ndm>", 4096);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(reader->nextEntry(entry));
+  }
+}
+
+TEST(XmlOmmReader, NestingWithinTheBoundIsRead) {
+  const ReadResult read = readXml(ndm("<omm>" + nest(1000) + "<metadata><OBJECT_NAME>A</OBJECT_NAME></metadata></omm>"));
+  EXPECT_EQ(read.error, 0);
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(field(read.entries[0], OmmField::kObjectName), "A");
+}
+
+// Cut anywhere, or spoilt by one byte that is not UTF-8, the sample gives
+// every entry that ends before the fault, each whole, then raises 62.
+TEST(XmlOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
+  const std::string xml = readFile(examplePath("amateur-sample.xml"));
+  const ReadResult whole = readXml(xml);
+  ASSERT_EQ(whole.entries.size(), 35u);
+  std::vector<std::size_t> ends;  // the closing '>' of each entry's end tag
+  for (std::size_t at = 0; (at = xml.find("</omm>", at)) != std::string::npos; ++at) ends.push_back(at + 5);
+  ASSERT_EQ(ends.size(), 35u);
+  const std::size_t last = xml.rfind('>');
+  for (std::size_t at = 0; at < last; at += 11) {
+    for (const bool spoil : {false, true}) {
+      std::string bytes = spoil ? xml : xml.substr(0, at);
+      if (spoil) bytes[at] = '\xFF';
+      SCOPED_TRACE((spoil ? "spoilt at " : "cut at ") + std::to_string(at));
+      const ReadResult read = readXml(bytes, 512);
+      ASSERT_EQ(read.error, kInputPastEnd);
+      std::size_t expected = 0;
+      while (expected < ends.size() && ends[expected] < at) ++expected;
+      ASSERT_EQ(read.entries.size(), expected);
+      for (std::size_t i = 0; i < expected; ++i) ASSERT_EQ(read.entries[i], whole.entries[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tleconv
