@@ -1,7 +1,6 @@
 // Arbitrary bytes told as an element file's kind, then, for an OMM kind,
-// read by that kind's reader, in pieces, through the entry's set. (A
-// two-line file goes to the element set reader, which fuzz_element_file
-// covers.)
+// read by that kind's reader (see omm_fuzz.h). A two-line file goes to the
+// element set reader, which fuzz_element_file covers.
 #include "omm_fuzz.h"
 
 #include "elements/element_file_kind.h"
@@ -10,9 +9,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tleconv;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   bytes.remove_prefix(byteOrderMarkLength(bytes));
-  const ElementFileKind kind = elementFileKind(bytes, true);
-  if (kind == ElementFileKind::kTwoLine) return 0;
-  fuzzing::PiecesOf source(bytes, 4096);
-  fuzzing::readAll(kind, source);
+  const auto* file = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  switch (elementFileKind(bytes, true)) {
+    case ElementFileKind::kCsv: return fuzzing::checkReader(makeCsvOmmReader, file, bytes.size(), kKeptValueLength);
+    case ElementFileKind::kKvn:
+      return fuzzing::checkReader(makeKvnOmmReader, file, bytes.size(), kKeptValueLength + 64);
+    case ElementFileKind::kJson: return fuzzing::checkReader(makeJsonOmmReader, file, bytes.size());
+    case ElementFileKind::kXml: return fuzzing::checkReader(makeXmlOmmReader, file, bytes.size(), kKeptValueLength);
+    case ElementFileKind::kTwoLine:
+    case ElementFileKind::kMalformedXml: return 0;
+  }
   return 0;
 }

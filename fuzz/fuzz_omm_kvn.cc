@@ -1,8 +1,6 @@
-// An OMM KVN file of arbitrary bytes, in pieces, through the reader and the
-// entry's set.
+// The KVN reader of OMM files on arbitrary bytes (see omm_fuzz.h).
 #include "omm_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tleconv::fuzzing::readAll(tleconv::ElementFileKind::kKvn, data, size);
-  return 0;
+  return tleconv::fuzzing::checkReader(tleconv::makeKvnOmmReader, data, size, tleconv::kKeptValueLength + 64);
 }

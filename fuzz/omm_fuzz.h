@@ -1,43 +1,32 @@
-// What every OMM fuzz target checks: entries read from arbitrary bytes turn
-// into sets whose every text has the width a line gives it and whose record
-// is whole; the only error is 62, a file malformed as a whole.
+// What every OMM fuzz target checks on arbitrary bytes: the reader ends,
+// cleanly or with error 62 (7 only when memory runs out); the blocks the bytes
+// come in change nothing; no value is longer than the reader keeps; and every
+// entry turns into a set whose every text has the width a line gives it and
+// whose record is whole.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/errors.h"
+#include "base/extended.h"
 #include "convert/record_writer.h"
-#include "elements/byte_source.h"
+#include "elements/block_byte_source.h"
 #include "elements/omm_element_set.h"
+#include "elements/omm_reader.h"
 
 namespace tleconv::fuzzing {
-
-// The bytes in pieces of a size the input chooses (its first byte), as a
-// channel's blocks might come.
-class PiecesOf : public ByteSource {
- public:
-  PiecesOf(std::string_view bytes, std::size_t size) : bytes_(bytes), size_(size == 0 ? 1 : size) {}
-  std::string_view nextBytes() override {
-    const std::string_view piece = bytes_.substr(0, size_);
-    bytes_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t size_;
-};
 
 inline void check(bool holds) {
   if (!holds) std::abort();
 }
 
-inline void checkSet(SetKind kind, const ElementSet& set) {
+inline void checkSet(bool accepted, const ElementSet& set) {
   check(set.nameLine.size() <= kMaxNameLineLength);
-  if (kind != SetKind::kAccepted) return;
+  if (!accepted) return;
   check(set.checksumOk);
   check(set.recordName.size() <= 14 && set.recordName == std::string_view(set.nameLine).substr(0, 14));
   check(set.catalogText.size() >= 5 && set.catalogText.size() <= 9);
@@ -55,30 +44,51 @@ inline void checkSet(SetKind kind, const ElementSet& set) {
   check(lineEnds == 14 && record.ends_with("\r\n\r\n"));
 }
 
-// Reads every set of an OMM file of the kind; 62 is the only error.
-inline void readAll(ElementFileKind kind, ByteSource& source) {
+struct Outcome {
+  std::vector<testing::EntryTexts> entries;
+  int error = 0;
+};
+
+// Every entry of the bytes given in blocks of `block` bytes, each made into
+// a set and checked.
+inline Outcome readAll(const testing::ReaderFactory& make, const std::string& bytes, std::size_t block,
+                       std::size_t longestValue) {
+  testing::BlockByteSource source(bytes, block);
+  Outcome outcome;
+  LineWindow window;
+  ElementSet set;
   resetFloatState();
   try {
-    OmmSetReader reader(kind, source);
-    ElementSet set;
-    for (int sets = 0;; ++sets) {
-      const SetKind result = reader.nextElementSet(set);
-      if (result == SetKind::kEndOfInput) break;
-      checkSet(result, set);
+    const auto reader = make(source);
+    OmmEntry entry;
+    while (reader->nextEntry(entry)) {
+      outcome.entries.push_back(testing::textsOf(entry));
+      for (const std::string& text : outcome.entries.back()) check(text.size() <= longestValue);
+      try {
+        checkSet(ommElementSet(entry, window, set), set);
+      } catch (const RaisedError&) {
+        std::abort();  // an entry is accepted or rejected, never raises
+      }
     }
   } catch (const RaisedError& error) {
-    check(error.number() == kInputPastEnd);
+    outcome.error = error.number();
   }
+  check(outcome.error == 0 || outcome.error == kInputPastEnd || outcome.error == kOutOfMemory);
   check(pendingFloatError() == 0);
   resetFloatState();
+  return outcome;
 }
 
-// The input's first byte chooses the piece size; the rest is the file.
-inline void readAll(ElementFileKind kind, const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  PiecesOf source(bytes, data[0]);
-  readAll(kind, source);
+// Reads the bytes in one block and in small ones (the first byte chooses
+// their size), which must give the same entries and the same end.
+inline int checkReader(const testing::ReaderFactory& make, const std::uint8_t* data, std::size_t size,
+                       std::size_t longestValue = SIZE_MAX) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const Outcome whole = readAll(make, bytes, 65536, longestValue);
+  const std::size_t block = size == 0 ? 1 : 1 + data[0] % 13;
+  const Outcome small = readAll(make, bytes, block, longestValue);
+  check(whole.error == small.error && whole.entries == small.entries);
+  return 0;
 }
 
 }  // namespace tleconv::fuzzing

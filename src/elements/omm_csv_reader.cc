@@ -15,9 +15,6 @@
 namespace tleconv {
 namespace {
 
-// The most bytes of a field an entry keeps. Far beyond any value's or
-// name's length; a longer field is cut there and marked.
-constexpr std::size_t kKeptFieldLength = 64 * 1024;
 // A column name longer than this names no field.
 constexpr std::size_t kKeptNameLength = 64;
 // A first field no longer than this is looked at for a line of blanks.
@@ -42,7 +39,7 @@ class CsvOmmReader : public OmmReader {
       bool blankLine = false;
       for (;; ++column) {
         const std::optional<OmmField> field = column < columns_.size() ? columns_[column] : std::nullopt;
-        std::size_t keep = field ? kKeptFieldLength : 0;
+        std::size_t keep = field ? kKeptValueLength : 0;
         if (column == 0) keep = std::max(keep, kKeptBlankLength);
         bool cut = false;
         const CsvScanner::End end = scanner_.nextField(field_, keep, cut);

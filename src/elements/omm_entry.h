@@ -29,6 +29,11 @@ enum class OmmField : std::size_t {
 };
 inline constexpr std::size_t kOmmFieldCount = 12;
 
+// The most bytes of a value that the streaming readers (CSV, KVN, XML) keep:
+// far beyond any value's or name's length, so that memory stays flat
+// whatever the file holds. A longer value is cut there and marked.
+inline constexpr std::size_t kKeptValueLength = 64 * 1024;
+
 // The field an OMM key names (a CSV column, a KVN key, a JSON member or an
 // XML element; exact upper-case spelling); none for any other key.
 std::optional<OmmField> ommFieldNamed(std::string_view key);

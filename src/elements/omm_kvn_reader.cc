@@ -11,9 +11,9 @@
 namespace tleconv {
 namespace {
 
-// The most bytes of a line kept. Far beyond any key and value; the rest of
-// a longer line is dropped and its value marked as cut.
-constexpr std::size_t kKeptLineLength = 64 * 1024 + 64;
+// The most bytes of a line kept: a value's and room for its key; the rest
+// of a longer line is dropped and its value marked as cut.
+constexpr std::size_t kKeptLineLength = kKeptValueLength + 64;
 
 constexpr std::string_view kVersionKey = "CCSDS_OMM_VERS";
 constexpr std::string_view kCommentKey = "COMMENT";

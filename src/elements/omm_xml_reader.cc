@@ -46,10 +46,6 @@
 namespace tleconv {
 namespace {
 
-// The most bytes of a value kept: far beyond any value, so that memory stays
-// flat whatever the file holds. A longer value is marked as cut.
-constexpr std::size_t kKeptValueLength = 64 * 1024;
-
 // Nesting deeper than this is not an OMM file (expat keeps every open
 // element, so an endless nest would take memory without end).
 constexpr int kMaxDepth = 1024;

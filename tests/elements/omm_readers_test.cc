@@ -4,33 +4,20 @@
 #include <string>
 
 #include "base/errors.h"
+#include "elements/block_byte_source.h"
 #include "elements/omm_reader.h"
 #include "support/test_support.h"
 
 namespace tleconv {
 namespace {
 
+using ::tleconv::testing::BlockByteSource;
 using ::tleconv::testing::raisedNumber;
-
-// The text in pieces of `size` bytes, as a channel might give its blocks.
-class PiecesOf : public ByteSource {
- public:
-  PiecesOf(std::string_view text, std::size_t size) : text_(text), size_(size) {}
-  std::string_view nextBytes() override {
-    const std::string_view piece = text_.substr(0, size_);
-    text_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t size_;
-};
 
 // Every entry as "KEY=value;..." (fields in their order, "*" after a cut
 // one), one a line, then "$" at the end or "!" and the number raised.
 std::string entriesOf(std::unique_ptr<OmmReader> (*make)(ByteSource&), std::string_view text, std::size_t size) {
-  PiecesOf source(text, size);
+  BlockByteSource source(std::string(text), size);
   std::string shown;
   const int raised = raisedNumber([&] {
     const std::unique_ptr<OmmReader> reader = make(source);
@@ -99,7 +86,7 @@ TEST(CsvOmmReader, AFieldOfAnyLengthIsCutAndMarked) {
   const std::string longName(200'000, 'N');
   const std::string text = "OBJECT_NAME,NORAD_CAT_ID,X\r\n\"" + longName + "\"," + std::string(70'000, '1') + "," +
                            longName + "\r\nB,2,x\r\n";
-  PiecesOf source(text, 4096);
+  BlockByteSource source(text, 4096);
   const auto reader = makeCsvOmmReader(source);
   OmmEntry entry;
   ASSERT_TRUE(reader->nextEntry(entry));
@@ -144,7 +131,7 @@ TEST(KvnOmmReader, ReadsOneMessageAfterAnother) {
 
 TEST(KvnOmmReader, ALineOfAnyLengthIsCutAndMarked) {
   const std::string text = "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = " + std::string(200'000, 'N') + "\nEPOCH = E\n";
-  PiecesOf source(text, 4096);
+  BlockByteSource source(text, 4096);
   const auto reader = makeKvnOmmReader(source);
   OmmEntry entry;
   ASSERT_TRUE(reader->nextEntry(entry));
