@@ -42,23 +42,6 @@ Conversion convert(const std::string& name, const std::string& bytes, bool twice
   return conversion;
 }
 
-// The records with the blanks that end a Satellite: line dropped: a name
-// line may end with blanks, an OBJECT_NAME does not.
-std::string withoutNameBlanks(const std::string& records) {
-  std::string result;
-  for (std::size_t at = 0; at < records.size();) {
-    std::size_t end = records.find("\r\n", at);
-    if (end == std::string::npos) end = records.size();
-    std::string line = records.substr(at, end - at);
-    if (line.starts_with("Satellite: ")) {
-      while (line.ends_with(" ")) line.pop_back();
-    }
-    result += line + records.substr(end, 2);
-    at = end + 2;
-  }
-  return result;
-}
-
 // The first `count` records.
 std::string firstRecords(const std::string& records, int count) {
   std::size_t at = 0;
@@ -83,11 +66,11 @@ TEST(ProgramOmmJsonXml, EverySampleGivesTheRecordsOfItsTwoLineFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before) + c.file);
     const std::string expected =
-        withoutNameBlanks(convert("elements.tle", readFile(kExamples + "/" + c.twoLineFile), false).records);
+        withoutNameTrailingBlanks(convert("elements.tle", readFile(kExamples + "/" + c.twoLineFile), false).records);
     const Conversion omm = convert("elements.dat", c.before + readFile(kExamples + "/" + c.file));
     EXPECT_NE(omm.output.find(kStatus + "  35\n"), std::string::npos) << omm.output;
     EXPECT_NE(omm.output.find(kSuccess + "\n"), std::string::npos) << omm.output;
-    EXPECT_EQ(withoutNameBlanks(omm.records), expected);
+    EXPECT_EQ(withoutNameTrailingBlanks(omm.records), expected);
   }
 }
 
@@ -123,14 +106,14 @@ TEST(ProgramOmmJsonXml, AMalformedFileKeepsTheRecordsBeforeItsFault) {
            xml.substr(xml.find("<ndm")),
        0},
   };
-  const std::string expected = withoutNameBlanks(convert("elements.tle", readFile(kSample), false).records);
+  const std::string expected = withoutNameTrailingBlanks(convert("elements.tle", readFile(kSample), false).records);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Conversion omm = convert("elements.dat", c.bytes, false);
     ASSERT_GE(omm.output.size(), 8u);
     EXPECT_TRUE(omm.output.ends_with(" Erreur\n")) << omm.output;
     EXPECT_EQ(omm.output.find(kSuccess), std::string::npos) << omm.output;
-    EXPECT_EQ(withoutNameBlanks(omm.records), firstRecords(expected, c.recordsBefore));
+    EXPECT_EQ(withoutNameTrailingBlanks(omm.records), firstRecords(expected, c.recordsBefore));
   }
 }
 

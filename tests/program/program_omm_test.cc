@@ -34,22 +34,6 @@ Converted convert(const std::string& bytes, const std::string& name = "elements"
   return {outcome.output, readFile(folder.file("AMSAT.ITK")), outcome.exitStatus};
 }
 
-// The records with the blanks that end a "Satellite: " line removed: a name
-// line may carry them, OBJECT_NAME does not.
-std::string withoutNameTrailingBlanks(const std::string& records) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < records.size()) {
-    std::size_t end = records.find("\r\n", at);
-    if (end == std::string::npos) end = records.size();
-    std::string line = records.substr(at, end - at);
-    if (line.starts_with("Satellite: ")) line.erase(line.find_last_not_of(' ') + 1);
-    out += line + "\r\n";
-    at = end + 2;
-  }
-  return out;
-}
-
 // Whether the red message for a rejected entry with this name line shows:
 // its three items may stand on two rows of the screen.
 bool showsRejected(const std::string& output, const std::string& name) {

@@ -33,6 +33,19 @@ std::string withoutTrailingBlanks(std::string_view text) {
   return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
 }
 
+std::string withoutNameTrailingBlanks(std::string_view records) {
+  std::string result;
+  for (std::size_t at = 0; at < records.size();) {
+    std::size_t end = records.find("\r\n", at);
+    if (end == std::string_view::npos) end = records.size();
+    const std::string_view line = records.substr(at, end - at);
+    result += line.starts_with("Satellite: ") ? withoutTrailingBlanks(line) : std::string(line);
+    result += records.substr(end, 2);
+    at = end + 2;
+  }
+  return result;
+}
+
 int raisedNumber(const std::function<void()>& call) {
   try {
     call();

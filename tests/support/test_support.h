@@ -14,6 +14,9 @@ std::string showBlanks(std::string_view text);
 std::string blanks(std::string_view underscored);
 // The text without the blanks at its end, as a row of the screen shows it.
 std::string withoutTrailingBlanks(std::string_view text);
+// The bytes of AMSAT.ITK records with the blanks that end each "Satellite: "
+// line dropped: a name line may end with blanks, an OMM name does not.
+std::string withoutNameTrailingBlanks(std::string_view records);
 
 // The number of the error the call raises, or 0 when it raises none.
 int raisedNumber(const std::function<void()>& call);
