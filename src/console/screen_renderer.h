@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/code_page_437.h"
 #include "console/console.h"
 
 namespace tleconv {
-
-// The UTF-8 bytes of a code page 437 byte's glyph (0x01 is U+263A, 0x82 U+00E9).
-std::string_view cp437ToUtf8(std::uint8_t byte);
 
 // A row's characters in UTF-8, trailing blanks removed (script output).
 std::string rowAsUtf8(const Cell* cells, int width);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/code_page_437.h"
 #include "base/errors.h"
-#include "elements/code_page_437.h"
 #include "elements/decimal_text.h"
 #include "elements/omm_epoch.h"
 
