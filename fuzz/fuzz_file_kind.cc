@@ -3,7 +3,7 @@
 // element set reader, which fuzz_element_file covers.
 #include "omm_fuzz.h"
 
-#include "elements/element_file_kind.h"
+#include "omm/element_file_kind.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tleconv;

@@ -14,9 +14,9 @@
 #include "base/errors.h"
 #include "base/extended.h"
 #include "convert/record_writer.h"
-#include "elements/block_byte_source.h"
-#include "elements/omm_element_set.h"
-#include "elements/omm_reader.h"
+#include "omm/block_byte_source.h"
+#include "omm/omm_element_set.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv::fuzzing {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "elements/byte_source.h"
-#include "elements/element_file_kind.h"
+#include "omm/byte_source.h"
+#include "omm/element_file_kind.h"
 #include "files/channels.h"
 
 namespace tleconv {

@@ -9,7 +9,7 @@
 #include "convert/channel_fields.h"
 #include "convert/record_writer.h"
 #include "elements/element_set.h"
-#include "elements/omm_element_set.h"
+#include "omm/omm_element_set.h"
 
 namespace tleconv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "elements/byte_source.h"
+#include "omm/byte_source.h"
 
 namespace tleconv {
 

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "elements/byte_source.h"
-#include "elements/element_file_kind.h"
+#include "omm/byte_source.h"
+#include "omm/element_file_kind.h"
 #include "elements/element_set.h"
-#include "elements/omm_entry.h"
-#include "elements/omm_reader.h"
+#include "omm/omm_entry.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv {
 

@@ -1,4 +1,4 @@
-#include "elements/element_file_kind.h"
+#include "omm/element_file_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/errors.h"
-#include "elements/omm_reader.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv {
 namespace {

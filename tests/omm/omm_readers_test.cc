@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/errors.h"
-#include "elements/block_byte_source.h"
-#include "elements/omm_reader.h"
+#include "omm/block_byte_source.h"
+#include "omm/omm_reader.h"
 #include "support/test_support.h"
 
 namespace tleconv {

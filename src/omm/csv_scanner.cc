@@ -1,4 +1,4 @@
-#include "elements/csv_scanner.h"
+#include "omm/csv_scanner.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "elements/byte_source.h"
-#include "elements/omm_entry.h"
+#include "omm/byte_source.h"
+#include "omm/omm_entry.h"
 
 namespace tleconv {
 

@@ -1,4 +1,4 @@
-#include "elements/omm_element_set.h"
+#include "omm/omm_element_set.h"
 
 #include <gtest/gtest.h>
 

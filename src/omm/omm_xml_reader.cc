@@ -41,7 +41,7 @@
 #include <expat.h>
 
 #include "base/errors.h"
-#include "elements/omm_reader.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv {
 namespace {

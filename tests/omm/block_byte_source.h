@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "elements/byte_source.h"
-#include "elements/omm_entry.h"
-#include "elements/omm_reader.h"
+#include "omm/byte_source.h"
+#include "omm/omm_entry.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv::testing {
 

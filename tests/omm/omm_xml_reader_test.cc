@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "elements/block_byte_source.h"
-#include "elements/omm_reader.h"
-#include "elements/omm_sample.h"
+#include "omm/block_byte_source.h"
+#include "omm/omm_reader.h"
+#include "omm/omm_sample.h"
 #include "support/test_support.h"
 
 namespace tleconv {

@@ -1,4 +1,4 @@
-#include "elements/omm_entry.h"
+#include "omm/omm_entry.h"
 
 namespace tleconv {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "elements/csv_scanner.h"
-#include "elements/omm_reader.h"
+#include "omm/csv_scanner.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv {
 namespace {

@@ -1,9 +1,9 @@
-#include "elements/element_file_kind.h"
+#include "omm/element_file_kind.h"
 
 #include <array>
 #include <string>
 
-#include "elements/csv_scanner.h"
+#include "omm/csv_scanner.h"
 
 namespace tleconv {
 namespace {

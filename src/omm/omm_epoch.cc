@@ -1,4 +1,4 @@
-#include "elements/omm_epoch.h"
+#include "omm/omm_epoch.h"
 
 #include <cstdint>
 

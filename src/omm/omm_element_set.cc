@@ -1,4 +1,4 @@
-#include "elements/omm_element_set.h"
+#include "omm/omm_element_set.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
-#include "elements/decimal_text.h"
-#include "elements/omm_epoch.h"
+#include "omm/decimal_text.h"
+#include "omm/omm_epoch.h"
 
 namespace tleconv {
 namespace {

@@ -1,4 +1,4 @@
-#include "elements/decimal_text.h"
+#include "omm/decimal_text.h"
 
 #include <gtest/gtest.h>
 

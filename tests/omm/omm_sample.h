@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "elements/block_byte_source.h"
+#include "omm/block_byte_source.h"
 #include "support/test_support.h"
 
 namespace tleconv::testing {

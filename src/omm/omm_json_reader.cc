@@ -25,7 +25,7 @@
 #include <simdjson.h>
 
 #include "base/errors.h"
-#include "elements/omm_reader.h"
+#include "omm/omm_reader.h"
 
 namespace tleconv {
 namespace {
