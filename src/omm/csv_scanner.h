@@ -26,7 +26,7 @@ class ViewBytes : public ByteSource {
 
 class CsvScanner {
  public:
-  explicit CsvScanner(ByteSource& source) : source_(source) {}
+  explicit CsvScanner(ByteSource& source) : view_(source) {}
 
   // What ended a field.
   enum class End {
@@ -45,11 +45,7 @@ class CsvScanner {
   bool atEnd();
 
  private:
-  // Makes the view hold unread bytes; false at the end of the data.
-  bool more();
-
-  ByteSource& source_;
-  std::string_view view_;  // the unread bytes of the source's current block
+  BlockView view_;
 };
 
 }  // namespace tleconv

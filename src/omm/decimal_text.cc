@@ -1,11 +1,12 @@
 #include "omm/decimal_text.h"
 
+#include "omm/blanks.h"
+
 #include <algorithm>
 
 namespace tleconv {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t digitsFrom(std::string_view text, std::size_t at) {
@@ -27,8 +28,7 @@ constexpr std::int64_t kMostScaledDigits = 19;
 DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
                            RoundedDecimal& rounded, bool whole) {
   rounded = {};
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = trimBlanksAndLineEnds(text);
   if (text.empty()) return DecimalReading::kBlank;
 
   // Step 1: the spelling. sign, integer digits, point, fraction digits,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "omm/blanks.h"
 #include "omm/csv_scanner.h"
 
 namespace tleconv {
@@ -10,19 +11,11 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isBlankOrLineEnd(char c) { return isBlank(c) || c == '\r' || c == '\n'; }
 
 std::string_view skipBlanksAndLineEnds(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && isBlankOrLineEnd(text[at])) ++at;
   return text.substr(at);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The first line, read as a CSV record, names the three columns no OMM file

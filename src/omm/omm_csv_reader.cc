@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "omm/csv_scanner.h"
+#include "omm/blanks.h"
 #include "omm/omm_reader.h"
 
 namespace tleconv {
@@ -19,14 +20,6 @@ namespace {
 constexpr std::size_t kKeptNameLength = 64;
 // A first field no longer than this is looked at for a line of blanks.
 constexpr std::size_t kKeptBlankLength = 64;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 class CsvOmmReader : public OmmReader {
  public:

@@ -7,6 +7,7 @@
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
+#include "omm/blanks.h"
 #include "omm/decimal_text.h"
 #include "omm/omm_epoch.h"
 
@@ -119,9 +120,7 @@ bool readCatalogNumber(const OmmEntry& entry, std::uint64_t& number) {
 // be read: the NORAD_CAT_ID text as the file spells it, blanks around it
 // dropped (empty when it is missing too).
 void spelledCatalogNumber(const OmmEntry& entry, Text& nameLine) {
-  std::string_view spelled = entry.get(OmmField::kNoradCatId);
-  while (!spelled.empty() && (spelled.front() == ' ' || spelled.front() == '\t')) spelled.remove_prefix(1);
-  while (!spelled.empty() && (spelled.back() == ' ' || spelled.back() == '\t')) spelled.remove_suffix(1);
+  const std::string_view spelled = trimBlanks(entry.get(OmmField::kNoradCatId));
   utf8ToCp437(spelled, kMaxNameLineLength, nameLine);
 }
 

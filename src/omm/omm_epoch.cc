@@ -1,5 +1,7 @@
 #include "omm/omm_epoch.h"
 
+#include "omm/blanks.h"
+
 #include <cstdint>
 
 namespace tleconv {
@@ -28,13 +30,11 @@ int daysInMonth(int year, int month) {
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
 bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = trimBlanksAndLineEnds(text);
   if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
 
   // Step 1: YYYY-MM-DDTHH:MM:SS, then "." and 1 to 9 digits or nothing.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "omm/blanks.h"
 #include "omm/omm_reader.h"
 
 namespace tleconv {
@@ -18,14 +19,6 @@ constexpr std::size_t kKeptLineLength = kKeptValueLength + 64;
 constexpr std::string_view kVersionKey = "CCSDS_OMM_VERS";
 constexpr std::string_view kCommentKey = "COMMENT";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The value without a unit in brackets at its end.
 std::string_view withoutUnit(std::string_view value) {
   if (!value.ends_with(']')) return value;
@@ -35,7 +28,7 @@ std::string_view withoutUnit(std::string_view value) {
 
 class KvnOmmReader : public OmmReader {
  public:
-  explicit KvnOmmReader(ByteSource& source) : source_(source) {}
+  explicit KvnOmmReader(ByteSource& source) : view_(source) {}
 
   bool nextEntry(OmmEntry& entry) override {
     entry.clear();
@@ -76,35 +69,27 @@ class KvnOmmReader : public OmmReader {
   bool readLine(bool& cut) {
     line_.clear();
     cut = false;
-    if (!more()) return false;
+    if (!view_.more()) return false;
     for (;;) {
+      const std::string_view bytes = view_.bytes();
       std::size_t end = 0;
-      while (end < view_.size() && view_[end] != '\n' && view_[end] != '\r') ++end;
+      while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
       const std::size_t room = kKeptLineLength - line_.size();
       if (end > room) cut = true;
-      line_.append(view_.substr(0, std::min(end, room)));
-      if (end == view_.size()) {
-        view_ = {};
-        if (!more()) return true;  // the last line, without a line end
+      line_.append(bytes.substr(0, std::min(end, room)));
+      if (end == bytes.size()) {
+        view_.skipAll();
+        if (!view_.more()) return true;  // the last line, without a line end
         continue;
       }
-      const char lineEnd = view_[end];
-      view_.remove_prefix(end + 1);
-      if (lineEnd == '\r' && more() && view_.front() == '\n') view_.remove_prefix(1);
+      const char lineEnd = bytes[end];
+      view_.skip(end + 1);
+      if (lineEnd == '\r' && view_.more() && view_.front() == '\n') view_.skip(1);
       return true;
     }
   }
 
-  bool more() {
-    while (view_.empty()) {
-      view_ = source_.nextBytes();
-      if (view_.empty()) return false;
-    }
-    return true;
-  }
-
-  ByteSource& source_;
-  std::string_view view_;    // the unread bytes of the source's current block
+  BlockView view_;
   std::string line_;         // the line being read, keeping its room
   bool versionSeen_ = false;  // the last call stopped at the next message's first line
 };
