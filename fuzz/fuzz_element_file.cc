@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channels.openChannel(tleconv::kInputChannel, "IN.TXT", tleconv::ChannelMode::Input);
     channels.openChannel(tleconv::kOutputChannel, tleconv::kOutputFileName, tleconv::ChannelMode::Output);
     CheckedFields fields(channels);
-    tleconv::ElementSetReader reader;
+    tleconv::ElementSetReader reader(fields);
     tleconv::ElementSet set;
-    for (tleconv::SetKind kind; (kind = reader.nextElementSet(fields, set)) != tleconv::SetKind::kEndOfInput;) {
+    for (tleconv::SetKind kind; (kind = reader.nextElementSet(set)) != tleconv::SetKind::kEndOfInput;) {
       if (kind == tleconv::SetKind::kAccepted) {
         tleconv::writeRecord(channels, set);
         ++records;

@@ -5,11 +5,9 @@
 #include "base/errors.h"
 #include "base/extended.h"
 #include "base/places.h"
-#include "convert/channel_bytes.h"
-#include "convert/channel_fields.h"
 #include "convert/record_writer.h"
+#include "convert/set_reader_factory.h"
 #include "elements/element_set.h"
-#include "omm/omm_element_set.h"
 
 namespace tleconv {
 namespace {
@@ -47,16 +45,11 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // red message only; an accepted one is counted (with a red message when a
   // check digit is wrong) and written as a record.
   setErrorPlace(kPlaceReadSet);
-  const ElementFileKind fileKind = takeElementFileKind(channels, kInputChannel);
-  ChannelFields fields(channels, kInputChannel);
-  ElementSetReader reader;
-  ChannelBytes bytes(channels, kInputChannel);
-  std::unique_ptr<OmmSetReader> entries;
-  if (fileKind != ElementFileKind::kTwoLine) entries = std::make_unique<OmmSetReader>(fileKind, bytes);
+  const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
   ElementSet set;
   for (;;) {
     setErrorPlace(kPlaceReadSet);
-    const SetKind kind = entries ? entries->nextElementSet(set) : reader.nextElementSet(fields, set);
+    const SetKind kind = reader->nextElementSet(set);
     if (kind == SetKind::kEndOfInput) break;
     setErrorPlace(kPlaceSetMessage);
     if (kind == SetKind::kRejected) {

@@ -13,8 +13,6 @@
 namespace tleconv {
 namespace {
 
-constexpr std::size_t kLineLength = 69;
-constexpr std::size_t kRecordNameLength = 14;
 constexpr int kLastPrefixedYear = 57;  // years 00 to 57 are 2000 to 2057
 
 // The cut of middlePart without a new text: from column `start`, at most n
@@ -25,7 +23,7 @@ std::string_view columns(std::string_view line, std::size_t start, std::size_t n
 }
 
 // The catalog field, columns 3 to 7.
-std::string_view catalogField(std::string_view line) { return columns(line, 3, 5); }
+std::string_view catalogField(std::string_view line) { return columns(line, kCatalogColumn, kCatalogWidth); }
 
 // Catalog number columns 3 to 7 that read as a number other than zero, or
 // that hold a number of 100000 and up in the Alpha-5 form.
@@ -105,11 +103,7 @@ void cutCatalog(std::string_view line1, Text& catalogText) {
     catalogText.assign(field);
     return;
   }
-  const int letter = alphaFiveLetterValue(field[0]);
-  catalogText.clear();
-  catalogText.push_back(static_cast<char>('0' + letter / 10));
-  catalogText.push_back(static_cast<char>('0' + letter % 10));
-  catalogText.append(field.substr(1));
+  decodeAlphaFive(field, catalogText);
 }
 
 // The name line and catalog text of a synchronised window, which every set
@@ -120,23 +114,6 @@ void cutNameAndCatalog(const LineWindow& window, ElementSet& set) {
 }
 
 }  // namespace
-
-int alphaFiveLetterValue(char letter) {
-  if (letter < 'A' || letter > 'Z' || letter == 'I' || letter == 'O') return -1;
-  // A is 10; I and O have no value, so the letters after them count one less.
-  int value = 10 + (letter - 'A');
-  if (letter > 'I') --value;
-  if (letter > 'O') --value;
-  return value;
-}
-
-bool isAlphaFiveCatalog(std::string_view field) {
-  if (field.size() != 5 || alphaFiveLetterValue(field[0]) < 0) return false;
-  for (const char c : field.substr(1)) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
 
 void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& name) {
   if (nameLine.starts_with("0 ")) {
@@ -151,19 +128,7 @@ void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& 
   name.assign(nameLine);
 }
 
-void cutElementSet(const LineWindow& window, ElementSet& set) {
-  const std::string_view line1 = window.line1;
-  const std::string_view line2 = window.line2;
-
-  cutNameAndCatalog(window, set);
-  const char check1 = lineCheckDigit(line1);
-  set.checksumOk = check1 == line1[kLineLength - 1] && lineCheckDigit(line2) == line2[kLineLength - 1];
-  if (set.checksumOk) {
-    set.recordName.assign(std::string_view(set.nameLine).substr(0, kRecordNameLength));
-  } else {
-    set.recordName = joinTexts(joinTexts(set.nameLine, "         "), kChecksumMark);
-  }
-
+void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& set) {
   cutEpoch(line1, set.epochText);
   cutDecay(line1, set.decayText);
   set.elementSetText.assign(columns(line1, 65, 4));
@@ -195,6 +160,27 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
   set.rev = parseToDouble(set.revText);
 }
 
+void nameAndCheck(const LineWindow& window, ElementSet& set) {
+  const std::string_view line1 = window.line1;
+  const std::string_view line2 = window.line2;
+  cutNameAndCatalog(window, set);
+  set.checksumOk = lineCheckDigit(line1) == line1[kLineLength - 1] && lineCheckDigit(line2) == line2[kLineLength - 1];
+  recordNameFor(set.nameLine, set.checksumOk, set.recordName);
+}
+
+void recordNameFor(std::string_view nameLine, bool checksumOk, Text& recordName) {
+  if (checksumOk) {
+    recordName.assign(nameLine.substr(0, kRecordNameLength));
+  } else {
+    recordName = joinTexts(joinTexts(nameLine, "         "), kChecksumMark);
+  }
+}
+
+void cutElementSet(const LineWindow& window, ElementSet& set) {
+  nameAndCheck(window, set);
+  cutLineFields(window.line1, window.line2, set);
+}
+
 char lineCheckDigit(std::string_view line) {
   // The sum needs no parsing: parseNumber of a single byte is its digit
   // value. The sum is at most 68 x 9 = 612, a whole number whose general
@@ -205,7 +191,8 @@ char lineCheckDigit(std::string_view line) {
   return static_cast<char>('0' + sum % 10);
 }
 
-SetKind ElementSetReader::nextElementSet(FieldSource& source, ElementSet& set) {
+SetKind ElementSetReader::nextElementSet(ElementSet& set) {
+  FieldSource& source = source_;
   LineWindow& window = window_;
   if (!fillWindow(source, window)) return SetKind::kEndOfInput;
   while (!synchronised(window)) {

@@ -9,7 +9,11 @@
 // number may be written in the Alpha-5 form (A0000 is 100000).
 #pragma once
 
+#include <string_view>
+
 #include "base/text.h"
+#include "elements/line_format.h"
+#include "elements/set_reader.h"
 
 namespace tleconv {
 
@@ -59,36 +63,26 @@ struct ElementSet {
   bool checksumOk = false;
 };
 
-enum class SetKind {
-  kEndOfInput,  // no further set
-  kRejected,    // a line not 69 characters long; only nameLine and catalogText are set
-  kAccepted,    // every field is set; checksumOk tells about the check digits
-};
-
 // The marked name's tail after the name line and nine blanks.
 inline constexpr char kChecksumMark[] = "(erreur checksum 2-L)";
 
-// Reads the sets of one input, one call at a time.
-class ElementSetReader {
+// Reads the sets of one two-line input, one call at a time. A set is rejected
+// when a line is not 69 characters long; only nameLine and catalogText are
+// then set.
+class ElementSetReader : public SetReader {
  public:
+  explicit ElementSetReader(FieldSource& source) : source_(source) {}
   // Reads the next set from the source into `set`. Errors of the source and
   // of storing a value too large for its precision (6) pass through; the set
   // in progress is then lost.
-  SetKind nextElementSet(FieldSource& source, ElementSet& set);
+  SetKind nextElementSet(ElementSet& set) override;
 
  private:
+  FieldSource& source_;
   // Every call fills the window afresh; it is kept only so that its texts'
   // storage serves the next call.
   LineWindow window_;
 };
-
-// The value of the first character of an Alpha-5 catalog field: A is 10 ...
-// Z is 33, I and O skipped; -1 for any other byte (lower case included).
-int alphaFiveLetterValue(char letter);
-
-// A catalog field of 100000 and up in the Alpha-5 form: one of the 24
-// letters above, then four digits.
-bool isAlphaFiveCatalog(std::string_view field);
 
 // The name a set goes by, everywhere its name line shows or counts: the name
 // line without the "0 " that 3LE files put in front; for a name line that is
@@ -96,10 +90,22 @@ bool isAlphaFiveCatalog(std::string_view field);
 // line of a damaged set), the catalog text without its leading blanks.
 void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& name);
 
-// Cuts and adjusts the fields of a synchronised window whose two lines are
-// 69 characters long into `set`: the name, the texts and their values, and
-// whether both check digits match. Storing a value too large for its
+// A synchronised window whose two lines are 69 characters long is cut in two
+// steps. First the lines: every text from the epoch to the revolution
+// number, cut and adjusted, and its value. Storing a value too large for its
 // precision raises 6.
+void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& set);
+
+// Then the name and the check: the catalog text, the name line, whether both
+// check digits match, and the record name.
+void nameAndCheck(const LineWindow& window, ElementSet& set);
+
+// The name a record gives its set: with matching check digits the name
+// line's first 14 characters, otherwise the whole name line, nine blanks and
+// the checksum mark.
+void recordNameFor(std::string_view nameLine, bool checksumOk, Text& recordName);
+
+// Both steps: every field of the set.
 void cutElementSet(const LineWindow& window, ElementSet& set);
 
 // The check digit a line's sum gives: the last character of the sum's general

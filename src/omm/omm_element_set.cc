@@ -7,6 +7,7 @@
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
+#include "number_text/general_text.h"
 #include "omm/blanks.h"
 #include "omm/decimal_text.h"
 #include "omm/omm_epoch.h"
@@ -14,66 +15,30 @@
 namespace tleconv {
 namespace {
 
-constexpr std::size_t kLineLength = 69;
-constexpr std::size_t kRecordNameLength = 14;
-
 constexpr std::uint64_t kMaxCatalogNumber = 999'999'999;
-constexpr std::uint64_t kFirstAlpha5 = 100'000;
-constexpr std::uint64_t kPastAlpha5 = 340'000;
-// The Alpha-5 letters for 10 to 33: I and O are not used.
-constexpr std::string_view kAlpha5Letters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
-
-constexpr std::uint64_t kPowers[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000,
-                                     100'000'000, 1'000'000'000, 10'000'000'000};
 
 // A line's columns from `column` (1-based) on.
 char* at(std::array<char, kLineLength>& line, std::size_t column) { return line.data() + column - 1; }
-
-// Writes n decimal digits of `value` (leading zeros kept) ending before `end`.
-void putDigits(char* end, std::size_t n, std::uint64_t value) {
-  for (std::size_t i = 0; i < n; ++i, value /= 10) *--end = static_cast<char>('0' + value % 10);
-}
 
 // A scaled value with `decimals` places right-aligned in `width` columns
 // starting at `field`, blanks before it: 51.6416 as ___51.6416.
 void putFixed(char* field, std::size_t width, std::uint64_t scaled, int decimals) {
   char* end = field + width;
+  const std::uint64_t unit = kWholePowersOfTen[decimals];
   if (decimals > 0) {
-    putDigits(end, static_cast<std::size_t>(decimals), scaled % kPowers[decimals]);
+    putDecimalDigits(end, scaled % unit, decimals);
     end -= decimals;
     *--end = '.';
   }
-  std::uint64_t whole = scaled / kPowers[decimals];
-  do {
-    *--end = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole > 0);
-}
-
-// The catalog number in the five columns a line holds it in: five digits
-// below 100000, the Alpha-5 form up to 339999, and blanks beyond, which no
-// line can hold (the set's catalog text is written in decimal anyway).
-void putCatalog(char* field, std::uint64_t number) {
-  if (number < kFirstAlpha5) {
-    putDigits(field + 5, 5, number);
-  } else if (number < kPastAlpha5) {
-    field[0] = kAlpha5Letters[number / 10'000 - 10];
-    putDigits(field + 5, 4, number % 10'000);
-  }
+  const std::uint64_t whole = scaled / unit;
+  putDecimalDigits(end, whole, decimalLength(whole));
 }
 
 // The catalog text: five digits with leading zeros below 100000, the decimal
 // digits from there up.
 void catalogText(std::uint64_t number, Text& text) {
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  while (count < 5) digits[count++] = '0';
-  text.clear();
-  while (count > 0) text.push_back(digits[--count]);
+  text.assign(static_cast<std::size_t>(std::max(5, decimalLength(number))), '0');
+  putDecimalDigits(text.data() + text.size(), number, static_cast<int>(text.size()));
 }
 
 // How one value is read: its field, its decimals and the bound its rounded
@@ -156,12 +121,12 @@ bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
   std::array<char, kLineLength> line;
   line.fill(' ');
   *at(line, 1) = '1';
-  putCatalog(at(line, 3), catalog);
+  putCatalogField(at(line, kCatalogColumn), catalog);
   *at(line, 8) = 'U';
   std::copy(epoch.begin(), epoch.end(), at(line, 19));
   *at(line, 34) = decay.negative ? '-' : ' ';
   *at(line, 35) = '.';
-  putDigits(at(line, 44), 8, decay.scaled);
+  putDecimalDigits(at(line, 44), decay.scaled, 8);
   std::copy_n(" 00000-0  00000-0 0", 19, at(line, 45));
   putFixed(at(line, 65), 4, elementSet.scaled, 0);
   *at(line, 69) = lineCheckDigit({line.data(), kLineLength});
@@ -171,10 +136,10 @@ bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
   // and the revolution number as a line holds it (modulo 100000).
   line.fill(' ');
   *at(line, 1) = '2';
-  putCatalog(at(line, 3), catalog);
+  putCatalogField(at(line, kCatalogColumn), catalog);
   putFixed(at(line, 9), 8, inclination.scaled, 4);
   putFixed(at(line, 18), 8, node.scaled, 4);
-  putDigits(at(line, 34), 7, eccentricity.scaled);
+  putDecimalDigits(at(line, 34), eccentricity.scaled, 7);
   putFixed(at(line, 35), 8, perigee.scaled, 4);
   putFixed(at(line, 44), 8, anomaly.scaled, 4);
   putFixed(at(line, 53), 11, motion.scaled, 8);
@@ -182,14 +147,13 @@ bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
   *at(line, 69) = lineCheckDigit({line.data(), kLineLength});
   window.line2.assign(line.data(), kLineLength);
 
-  // The lines are cut as any set's; then the name and the catalog number are
-  // the entry's own.
-  window.nameLine = set.nameLine;
-  cutElementSet(window, set);
-  set.nameLine = window.nameLine;
-  set.recordName.assign(std::string_view(set.nameLine).substr(0, kRecordNameLength));
+  // The lines are cut as any set's; the name line, the catalog number and
+  // the record name are the entry's own, and there are no check digits to
+  // fail.
+  cutLineFields(window.line1, window.line2, set);
   catalogText(catalog, set.catalogText);
   set.checksumOk = true;
+  recordNameFor(set.nameLine, set.checksumOk, set.recordName);
   return true;
 }
 

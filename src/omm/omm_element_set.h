@@ -23,14 +23,14 @@ inline constexpr std::size_t kMaxNameLineLength = 255;
 // not a number or does not fit its columns once rounded): only set.nameLine
 // is filled, with the name the red message shows. The name line is
 // OBJECT_NAME in code page 437, or else the catalog number's text. `window`
-// holds the lines made on the way; its texts keep their room from entry to
-// entry, as the set's do. Storing a value raises nothing: every accepted
+// holds the lines made on the way (its name line is left alone); its texts
+// keep their room from entry to entry, as the set's do. Storing a value raises nothing: every accepted
 // value fits.
 bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set);
 
 // The sets of an OMM file, one call at a time, as ElementSetReader gives the
 // sets of a two-line file.
-class OmmSetReader {
+class OmmSetReader : public SetReader {
  public:
   // A kind other than the four OMM formats, and an XML document with a
   // DOCTYPE, raise 62: the file is malformed as a whole.
@@ -38,7 +38,7 @@ class OmmSetReader {
   // The next entry's set: accepted, rejected (only nameLine is set) or the
   // end of the input. A file malformed from some point on raises 62 there;
   // the sets before it have been given.
-  SetKind nextElementSet(ElementSet& set);
+  SetKind nextElementSet(ElementSet& set) override;
 
  private:
   std::unique_ptr<OmmReader> reader_;

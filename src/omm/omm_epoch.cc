@@ -1,8 +1,9 @@
 #include "omm/omm_epoch.h"
 
-#include "omm/blanks.h"
-
 #include <cstdint>
+
+#include "number_text/general_text.h"
+#include "omm/blanks.h"
 
 namespace tleconv {
 namespace {
@@ -29,7 +30,6 @@ int daysInMonth(int year, int month) {
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
-
 
 }  // namespace
 
@@ -81,13 +81,10 @@ bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
   if (year < kFirstYear || year > kLastYear) return false;
 
   // Step 4: YYDDD.DDDDDDDD.
-  const auto put = [&](std::size_t from, std::size_t count, std::int64_t value) {
-    for (std::size_t i = from + count; i > from; --i, value /= 10) columns[i - 1] = static_cast<char>('0' + value % 10);
-  };
-  put(0, 2, year % 100);
-  put(2, 3, dayOfYear);
+  putDecimalDigits(columns.data() + 2, static_cast<std::uint64_t>(year % 100), 2);
+  putDecimalDigits(columns.data() + 5, static_cast<std::uint64_t>(dayOfYear), 3);
   columns[5] = '.';
-  put(6, 8, units);
+  putDecimalDigits(columns.data() + 14, static_cast<std::uint64_t>(units), 8);
   return true;
 }
 

@@ -50,9 +50,9 @@ std::string issRecord(std::string_view satelliteLine = "ISS_(ZARYA)") {
 // Reads the one set of three lines.
 ElementSet readSet(const std::string& name, const std::string& line1, const std::string& line2) {
   ::tleconv::testing::PieceList source({name, line1, line2});
-  ElementSetReader reader;
+  ElementSetReader reader(source);
   ElementSet set;
-  EXPECT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  EXPECT_EQ(reader.nextElementSet(set), SetKind::kAccepted);
   return set;
 }
 
@@ -146,9 +146,9 @@ TEST(RecordWriter, CatalogNumbersOfSixDigitsAndMoreAreWrittenAndSummed) {
   // An Alpha-5 set without a name line: its catalog text 105544 is its name
   // too, and both count (19 each instead of the example's 0 + 20).
   ::tleconv::testing::PieceList source({patched(kIssLine1, 3, "A5544"), patched(kIssLine2, 3, "A5544")});
-  ElementSetReader reader;
+  ElementSetReader reader(source);
   ElementSet set;
-  ASSERT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  ASSERT_EQ(reader.nextElementSet(set), SetKind::kAccepted);
   std::string expected = issRecord("105544");
   expected.replace(expected.find("25544"), 5, "105544");
   expected.replace(expected.find("  295\r\n"), 7, "  313\r\n");
@@ -233,10 +233,10 @@ TEST(RecordWriter, FromAnElementFileToAmsatItk) {
    private:
     ChannelTable& channels_;
   } pieces(channels);
-  ElementSetReader reader;
+  ElementSetReader reader(pieces);
   ElementSet set;
   std::vector<SetKind> kinds;
-  for (SetKind kind; (kind = reader.nextElementSet(pieces, set)) != SetKind::kEndOfInput;) {
+  for (SetKind kind; (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
     kinds.push_back(kind);
     if (kind == SetKind::kAccepted) writeRecord(channels, set);
   }

@@ -40,11 +40,11 @@ struct Read {
 
 std::vector<Read> readAll(std::vector<std::string> pieces) {
   ListSource source(std::move(pieces));
-  ElementSetReader reader;
+  ElementSetReader reader(source);
   std::vector<Read> results;
   for (;;) {
     Read read{SetKind::kEndOfInput, {}};
-    read.kind = reader.nextElementSet(source, read.set);
+    read.kind = reader.nextElementSet(read.set);
     if (read.kind == SetKind::kEndOfInput) break;
     results.push_back(read);
     if (results.size() > 1000) break;  // a reader that never ends fails below
@@ -154,14 +154,14 @@ TEST(ElementSetReader, SetsWithoutNameLinesAreEachFound) {
 TEST(ElementSetReader, ASetWithoutANameLineReadsNoThirdPiece) {
   // The pieces after the pair are still there for the next call.
   ListSource source({line1For(1), line2For(1), "NEXT", line1For(2), line2For(2)});
-  ElementSetReader reader;
+  ElementSetReader reader(source);
   ElementSet set;
-  ASSERT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  ASSERT_EQ(reader.nextElementSet(set), SetKind::kAccepted);
   EXPECT_EQ(set.catalogText, "00001");
   EXPECT_FALSE(source.exhausted());
-  ASSERT_EQ(reader.nextElementSet(source, set), SetKind::kAccepted);
+  ASSERT_EQ(reader.nextElementSet(set), SetKind::kAccepted);
   EXPECT_EQ(set.nameLine, "NEXT");
-  EXPECT_EQ(reader.nextElementSet(source, set), SetKind::kEndOfInput);
+  EXPECT_EQ(reader.nextElementSet(set), SetKind::kEndOfInput);
 }
 
 TEST(ElementSetReader, ASetWithoutARealNameGoesByItsCatalogNumber) {
@@ -444,9 +444,9 @@ TEST(ElementSetReader, AValueTooLargeForItsPrecisionRaisesOverflow) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ListSource source({kIssName, blanks(c.line1), blanks(c.line2)});
-    ElementSetReader reader;
+    ElementSetReader reader(source);
     ElementSet set;
-    EXPECT_RAISES(kOverflow, reader.nextElementSet(source, set));
+    EXPECT_RAISES(kOverflow, reader.nextElementSet(set));
     EXPECT_EQ(pendingFloatError(), 0);
   }
 }
@@ -457,9 +457,9 @@ TEST(ElementSetReader, ErrorsOfTheSourcePassThrough) {
     void nextField(Text&) override { raiseError(kInputPastEnd); }
     bool exhausted() override { return false; }
   } source;
-  ElementSetReader reader;
+  ElementSetReader reader(source);
   ElementSet set;
-  EXPECT_RAISES(kInputPastEnd, reader.nextElementSet(source, set));
+  EXPECT_RAISES(kInputPastEnd, reader.nextElementSet(set));
 }
 
 }  // namespace

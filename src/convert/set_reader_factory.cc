@@ -1,0 +1,41 @@
+#include "convert/set_reader_factory.h"
+
+#include "convert/channel_bytes.h"
+#include "convert/channel_fields.h"
+#include "elements/element_set.h"
+#include "omm/omm_element_set.h"
+
+namespace tleconv {
+namespace {
+
+// Each reader owns the view of the channel it reads.
+class TwoLineChannelReader : public SetReader {
+ public:
+  TwoLineChannelReader(ChannelTable& channels, int number) : fields_(channels, number), reader_(fields_) {}
+  SetKind nextElementSet(ElementSet& set) override { return reader_.nextElementSet(set); }
+
+ private:
+  ChannelFields fields_;
+  ElementSetReader reader_;
+};
+
+class OmmChannelReader : public SetReader {
+ public:
+  OmmChannelReader(ChannelTable& channels, int number, ElementFileKind kind)
+      : bytes_(channels, number), reader_(kind, bytes_) {}
+  SetKind nextElementSet(ElementSet& set) override { return reader_.nextElementSet(set); }
+
+ private:
+  ChannelBytes bytes_;
+  OmmSetReader reader_;
+};
+
+}  // namespace
+
+std::unique_ptr<SetReader> makeSetReader(ChannelTable& channels, int number) {
+  const ElementFileKind kind = takeElementFileKind(channels, number);
+  if (kind == ElementFileKind::kTwoLine) return std::make_unique<TwoLineChannelReader>(channels, number);
+  return std::make_unique<OmmChannelReader>(channels, number, kind);
+}
+
+}  // namespace tleconv
