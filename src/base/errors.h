@@ -54,8 +54,9 @@ class RaisedError : public std::exception {
 };
 
 // The place of the step now running; every error raised from here on carries
-// it until another place is set. Places are stable numbers of the driver's
-// steps (program_driver.h).
+// it until another place is set. Places are stable numbers of the program's
+// steps, each given once: the driver's and its traps' (program_driver.cc),
+// the conversion pass's (conversion_pass.h).
 void setErrorPlace(int place);
 int currentErrorPlace();
 

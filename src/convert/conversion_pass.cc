@@ -4,7 +4,7 @@
 
 #include "base/errors.h"
 #include "base/extended.h"
-#include "base/places.h"
+#include "convert/dialogue_texts.h"
 #include "convert/record_writer.h"
 #include "convert/set_reader_factory.h"
 #include "elements/element_set.h"
@@ -30,8 +30,8 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // The status line; the count is redrawn where it first stood.
   setErrorPlace(kPlaceStatusLine);
   console.newLine();
-  console.writeText(" Traitement en cours...");
-  console.writeText("  Nombre de satellites: ");
+  console.writeText(kWorking);
+  console.writeText(kCountLabel);
   console.writeNumber(count);
   const int countColumn = console.cursorColumn() - 3;
   const int countRow = console.cursorRow();
@@ -53,12 +53,12 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     if (kind == SetKind::kEndOfInput) break;
     setErrorPlace(kPlaceSetMessage);
     if (kind == SetKind::kRejected) {
-      showFaultySet(console, "Erreur de checksum ", set.nameLine, " - suivant");
+      showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
       continue;
     }
     count = storeSingle(static_cast<Extended>(count) + 1);
     checkFloat();
-    if (!set.checksumOk) showFaultySet(console, "erreur de checksum en ", set.nameLine, " - marqu\x82");
+    if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
 
     setErrorPlace(kPlaceWriteRecord);
     writeRecord(channels, set);

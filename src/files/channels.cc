@@ -164,7 +164,7 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
   opened->number = number;
   opened->mode = mode;
 
-  // Steps 3 to 5: the file itself.
+  // The file itself, as the mode opens it.
   switch (mode) {
     case ChannelMode::Output:
       opened->file = files_.createFile(name);

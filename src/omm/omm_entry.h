@@ -41,8 +41,9 @@ std::optional<OmmField> ommFieldNamed(std::string_view key);
 // The OMM key of a field, as above.
 std::string_view ommFieldName(OmmField field);
 
-// The values of one entry. A value that is absent, JSON's null or empty is
-// missing. The strings keep their room from entry to entry.
+// The values of one entry. A value that the file leaves out, gives as JSON's
+// null or as an empty text is missing; one that the reader had to cut is
+// marked. The strings keep their room from entry to entry.
 class OmmEntry {
  public:
   // Forgets every value.

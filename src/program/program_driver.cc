@@ -5,23 +5,33 @@
 
 #include "program/error_traps.h"
 #include "base/errors.h"
-#include "base/places.h"
 #include "convert/conversion_pass.h"
+#include "convert/dialogue_texts.h"
 #include "program/exit_status.h"
 
 namespace tleconv {
 namespace {
 
-// The dialogue's texts, in code page 437 (0x82 is é, 0x85 is à).
-constexpr char kTitle[] = "Conversion \x82l\x82ments NASA => AMSAT InstantTrack 2000 (ZUMEK/QIRDA) v2.0f";
-constexpr char kNamePrompt[] = " Nom du fichier \x85 convertir   ";
-constexpr char kAnotherPrompt[] = " Autre fichier \x85 convertir (o/n) ";
-constexpr char kMissingFile[] = " Fichier absent du r\x82pertoire utilis\x82 ";
-constexpr char kNotWritable[] = " Fichier origine prot\x82g\x82 en \x82" "criture ";
-constexpr char kGeneralFailure[] = " Erreur ";
-constexpr char kNoSetsFirst[] = " Fichier ne contenant pas d'\x82l\x82ments ";
-constexpr char kNoSetsSecond[] = " orbitaux au format NASA (2 lignes)  ";
-constexpr char kSuccess[] = " R\x82sultat dans le fichier AMSAT.ITK ";
+// The places of the driver's steps and of its traps; the conversion pass's
+// lie between kPlaceConvert and kPlaceSummary.
+enum Place : int {
+  kPlaceStart = 100,
+  kPlaceTitle = 200,
+  kPlaceEmptyOutput = 400,
+  kPlaceAskName = 600,
+  kPlaceProbeExists = 700,
+  kPlaceProbeWritable = 800,
+  kPlaceConvert = 900,
+  kPlaceSummary = 1000,
+  kPlaceClosing = 1100,
+  kPlaceAskAnother = 1300,
+  kPlaceFinish = 1400,
+  kPlaceMissingFileTrap = 1500,
+  kPlaceWriteProtectedTrap = 1600,
+  kPlaceGeneralTrap = 1700,
+};
+static_assert(kPlaceConvert < kFirstPassPlace && kLastPassPlace < kPlaceSummary,
+              "every place is the place of one step");
 
 // The driver's steps; each runs to its end or is left by a raised error.
 enum class Step { kStart, kAskName, kProbe, kSummary, kClosing, kAskAnother, kFinish, kEnded };
