@@ -15,7 +15,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick asan fuzz-build fuzz fuzz-smoke deps deps-run install clean
+.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run install clean
 
 all: build
 
@@ -38,10 +38,10 @@ run: deps-run
 	cmake --build --preset run -j $(JOBS)
 	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
-# Every test, in the normal build and then under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the end-to-end runs under valgrind once, then a
-# short run of every fuzz target.
-test: build
+# The layer check first, then every test, in the normal build and then under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
+# valgrind once, then a short run of every fuzz target.
+test: check-layers build
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)
 	$(MAKE) --no-print-directory asan
@@ -49,6 +49,10 @@ test: build
 
 test-quick: build
 	ctest --preset default -LE sweep
+
+# Every folder of src/ uses only the folders below it (scripts/check-layers).
+check-layers: deps
+	scripts/check-layers
 
 asan: deps
 	cmake --preset asan >/dev/null

@@ -35,6 +35,7 @@ if [ "$set_name" = all ]; then
   need libgtest-dev test -f /usr/include/gtest/gtest.h
   need libgmock-dev test -f /usr/include/gmock/gmock.h
   need tmux command -v tmux
+  need python3-minimal command -v python3
   need valgrind command -v valgrind
   need clang command -v clang++
   need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
