@@ -129,7 +129,7 @@ bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
   putDecimalDigits(at(line, 44), decay.scaled, 8);
   std::copy_n(" 00000-0  00000-0 0", 19, at(line, 45));
   putFixed(at(line, 65), 4, elementSet.scaled, 0);
-  *at(line, 69) = lineCheckDigit({line.data(), kLineLength});
+  *at(line, kLineLength) = lineCheckDigit({line.data(), kLineLength});
   window.line1.assign(line.data(), kLineLength);
 
   // Line 2: the angles, the eccentricity without its point, the mean motion
@@ -144,7 +144,7 @@ bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
   putFixed(at(line, 44), 8, anomaly.scaled, 4);
   putFixed(at(line, 53), 11, motion.scaled, 8);
   putFixed(at(line, 64), 5, rev.scaled % 100'000, 0);
-  *at(line, 69) = lineCheckDigit({line.data(), kLineLength});
+  *at(line, kLineLength) = lineCheckDigit({line.data(), kLineLength});
   window.line2.assign(line.data(), kLineLength);
 
   // The lines are cut as any set's; the name line, the catalog number and
