@@ -24,8 +24,8 @@ inline constexpr std::size_t kMaxNameLineLength = 255;
 // is filled, with the name the red message shows. The name line is
 // OBJECT_NAME in code page 437, or else the catalog number's text. `window`
 // holds the lines made on the way (its name line is left alone); its texts
-// keep their room from entry to entry, as the set's do. Storing a value raises nothing: every accepted
-// value fits.
+// keep their room from entry to entry, as the set's do. Storing a value
+// raises nothing: every accepted value fits.
 bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set);
 
 // The sets of an OMM file, one call at a time, as ElementSetReader gives the
