@@ -39,6 +39,13 @@ class ChannelTable {
   // creates or empties the file; Input reads its first block before it
   // returns; Append opens the file (creating it when missing) at its end.
   void openChannel(int number, std::string_view name, ChannelMode mode);
+  // Opens standard input as the Input channel `number`, as openChannel does
+  // a named file.
+  void openStandardInput(int number);
+  // Whether the name leads to a stream (a FIFO, a pipe, a device) rather
+  // than a stored file: its bytes can be read only once, as they come, and
+  // it is never written to. Opens nothing.
+  bool namesStream(std::string_view name) const;
 
   // The next field of an Input channel. The data ending while spaces are
   // skipped, inside a plain field or before a closing quote raises 62.
@@ -80,6 +87,9 @@ class ChannelTable {
   Channel& channel(int number);
   Channel& inputChannel(int number);
   Channel& outputChannel(int number);
+  // Opens a channel whose file `openFile` opens.
+  template <typename OpenFile>
+  void open(int number, ChannelMode mode, OpenFile openFile);
   // Hands the bytes to the system in one request; 61 when it stores fewer.
   void put(Channel& out, const char* data, std::size_t size);
 

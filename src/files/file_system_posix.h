@@ -9,6 +9,11 @@
 // error numbers in one table (errorNumberForErrno). An empty name, or one
 // holding a NUL byte, raises 64.
 //
+// A regular file is a stored file; a FIFO, a pipe (/dev/stdin, /dev/fd/N) or
+// a character device is a stream. fileNamed tells them apart with stat alone:
+// opening a FIFO to look at it would wait for a writer, and reading it would
+// take bytes no later open sees again.
+//
 // A write beyond the file-size limit fails with error 61 once the process
 // ignores SIGXFSZ (the program does so at its start); otherwise the signal's
 // default action ends the process.
@@ -21,13 +26,6 @@
 
 namespace tleconv {
 
-// Which file a name leads to: two names lead to the same file when these match.
-struct FileIdentity {
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
 class PosixFileSystem : public FileSystem {
  public:
   // Relative names are looked up in `baseFolder` (an empty one is the current
@@ -38,18 +36,14 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   Handle createFile(std::string_view name) override;
+  std::optional<NamedFile> fileNamed(std::string_view name) const override;
   Handle openForReading(std::string_view name) override;
+  Handle openStandardInput() override;
   Handle openForWriting(std::string_view name) override;
   void seekToEnd(Handle file) override;
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
-
-  // The regular file that opening the name for reading would reach, by the
-  // same lookup (the exact name, then ignoring letter case, then both without
-  // trailing blanks); none when the name reaches nothing, or something other
-  // than a regular file. Opens nothing and never raises.
-  std::optional<FileIdentity> regularFileNamed(std::string_view name) const;
 
  private:
   // The path the operating system is given for a name: relative names are

@@ -1,13 +1,14 @@
 // tleconv: satellite element sets to AMSAT InstantTrack records.
 //
 // Usage: tleconv [element file...]
-// Without a file name the program asks for one, and offers further files.
-// --help and --version print their text and touch no file; an unknown option
-// prints the usage on standard error and ends with status 2.
+// Without a file name the program asks for one, and offers further files;
+// "-" reads the element file from standard input. --help and --version print
+// their text and touch no file; a usage error prints what is wrong and the
+// usage on standard error and ends with status 2.
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "files/file_system_posix.h"
 #include "program/command_line.h"
 #include "program/exit_status.h"
+#include "program/process_signals.h"
 #include "program/program_driver.h"
 
 namespace {
@@ -41,14 +43,16 @@ int printed(std::string_view text) { return writeAll(STDOUT_FILENO, text) ? tlec
 
 int main(int argc, char** argv) {
   using tleconv::CommandLine;
-  // A write beyond the file-size limit must fail with error 61 (a full disk),
-  // not end the program through the signal's default action.
-  std::signal(SIGXFSZ, SIG_IGN);
+  tleconv::setProcessSignals();
   tleconv::PosixFileSystem files;
   const std::vector<tleconv::Text> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine line = tleconv::readCommandLine(arguments, [&files](std::string_view name) {
-    return files.regularFileNamed(name);
-  });
+  CommandLine line = tleconv::readCommandLine(
+      arguments,
+      [&files](std::string_view name) -> std::optional<tleconv::FileIdentity> {
+        if (const auto file = files.fileNamed(name)) return file->identity;
+        return std::nullopt;
+      },
+      ::isatty(STDIN_FILENO) == 1);
 
   switch (line.request) {
     case CommandLine::Request::kHelp:
@@ -56,9 +60,7 @@ int main(int argc, char** argv) {
     case CommandLine::Request::kVersion:
       return printed(tleconv::versionText());
     case CommandLine::Request::kUsageError:
-      writeAll(STDERR_FILENO, "tleconv: unknown option " + line.unknownOption +
-                                  " (a file of that name is given as ./" + line.unknownOption + " or after --)\n" +
-                                  tleconv::usageText());
+      writeAll(STDERR_FILENO, "tleconv: " + tleconv::usageErrorMessage(line) + "\n" + tleconv::usageText());
       return tleconv::kExitUsage;
     case CommandLine::Request::kConvert:
       break;

@@ -122,7 +122,28 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
       // Exit status 2: a usage error, on standard error, nothing touched.
       {"-x", nullptr, {"-x"}, "", 2, "", "tleconv: unknown option -x", kUntouched},
       {"--help beside a name", [](auto& f) { sample(f, "a.tle"); }, {"a.tle", "--help"}, "", 2, "",
-       "tleconv: unknown option --help", kUntouched},
+       "tleconv: --help and --version take no other arguments\nUsage:", kUntouched},
+      {"--help before a name", [](auto& f) { sample(f, "a.tle"); }, {"--help", "a.tle"}, "", 2, "",
+       "tleconv: --help and --version take no other arguments\nUsage:", kUntouched},
+      {"- twice", nullptr, {"-", "-"}, "", 2, "", "tleconv: - (standard input) may be given only once", kUntouched},
+      // Standard input as the element file: no prompt, no probe.
+      {"- alone", nullptr, {"-"}, readFile(kSample), 0, kSuccess, "", 35},
+      {"- among files", [](auto& f) { sample(f, "a.tle"); }, {"a.tle", "-"}, readFile(kSample), 0, kSuccess, "",
+       70},
+      {"- typed at the prompt names a file", [](auto& f) { sample(f, "-"); }, {}, "-\nn\n", 0, kSuccess, "", 35},
+      // Several files with one that is no file: the others are converted.
+      {"a missing file among files",
+       [](auto& f) {
+         sample(f, "a.tle");
+         sample(f, "b.tle");
+       },
+       {"a.tle", "typo.tle", "b.tle"}, "", 1, kMissing, "", 70},
+      {"a folder among files",
+       [](auto& f) {
+         sample(f, "a.tle");
+         mkdir(f.file("folder").c_str(), 0755);
+       },
+       {"a.tle", "folder"}, "", 1, kMissing, "", 35},
       // Files whose names look like options.
       {"./-x", [](auto& f) { sample(f, "-x"); }, {"./-x"}, "", 0, kSuccess, "", 35},
       {"-x naming a file", [](auto& f) { sample(f, "-x"); }, {"-x"}, "", 0, kSuccess, "", 35},
