@@ -53,10 +53,12 @@ struct ShellCase {
 
 void sample(const TemporaryFolder& folder, const std::string& name) { writeFile(folder.file(name), readFile(kSample)); }
 
-// The case's run checked: "" when all is as expected, else what is not.
-std::string verdict(const ShellCase& c, const TemporaryFolder& folder) {
+// The case's run of the program checked: "" when all is as expected, else
+// what is not.
+std::string verdict(const ShellCase& c, const TemporaryFolder& folder, const std::string& program) {
+  if (std::string why = whyCannotRun(program, folder.path()); !why.empty()) return why;
   const std::set<std::string> before = entriesOf(folder.path());
-  const auto outcome = runInFolder(kProgram, folder.path(), c.arguments, c.keys, 60);
+  const auto outcome = runInFolder(program, folder.path(), c.arguments, c.keys, 60);
   std::string faults;
   if (outcome.exitStatus != c.exitStatus) {
     faults += "exit status " + std::to_string(outcome.exitStatus) + " (signal " + std::to_string(outcome.signal) + ");";
@@ -162,10 +164,12 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
     if (c.unprivileged) makeReachable(folder.path());
     if (c.prepare) c.prepare(folder);
     if (!c.unprivileged) {
-      EXPECT_EQ(verdict(c, folder), "");
+      EXPECT_EQ(verdict(c, folder, kProgram), "");
       continue;
     }
-    const auto run = runUnprivileged([&] { return verdict(c, folder); });
+    // The build's own folder may be closed to that user: it runs a copy.
+    const std::string& program = programForUnprivileged(kProgram);
+    const auto run = runUnprivileged([&] { return verdict(c, folder, program); });
     if (!run.ran) {
       ADD_FAILURE() << "needs an unprivileged user: " << run.why;
       continue;
