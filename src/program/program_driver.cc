@@ -126,10 +126,16 @@ class ProgramDriver {
   Step probe() {
     setErrorPlace(kPlaceProbeExists);
     setTrap(trap_, kPlaceMissingFileTrap);
-    if (nameGiven_ && fileName_ == kStandardInputName) {
-      channels_.openStandardInput(kInputChannel);
-    } else if (channels_.namesStream(fileName_)) {
-      channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+    const bool standardInput = nameGiven_ && fileName_ == kStandardInputName;
+    if (standardInput || channels_.namesStream(fileName_)) {
+      // Its bytes may be long in coming (a FIFO waits for a writer): the
+      // screen is shown as it stands while they are awaited.
+      console_.present();
+      if (standardInput) {
+        channels_.openStandardInput(kInputChannel);
+      } else {
+        channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+      }
     } else {
       channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
       channels_.closeAll();

@@ -252,16 +252,38 @@ TEST(ProgramStreams, AClosedScreenNeverStopsTheRun) {
   }
 }
 
-// With standard input a terminal, "-" would read raw keys with nothing to
-// end them: it is a usage error.
-TEST(ProgramStreams, StandardInputFromATerminalIsAUsageError) {
+// In a terminal: with standard input the terminal itself, "-" would read raw
+// keys with nothing to end them, so it is a usage error; with the element
+// file piped in, the screen is painted as usual and no key is awaited; a
+// FIFO that no one writes to waits, and Ctrl+C still ends the run.
+TEST(ProgramStreams, StandardInputAndFifosInATerminal) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed (make test installs it)";
   TemporaryFolder folder;
-  TmuxPane pane("cd " + shellQuote(folder.path()) + "; " + shellQuote(kProgram) + " - ; echo status $?; exec sleep 60");
-  const PaneScreen screen = pane.waitForText("status");
+  writeFile(folder.file("a.tle"), readFile(kSample));
+  const std::string inFolder = "cd " + shellQuote(folder.path()) + "; ";
+  const std::string after = "; echo status $?; exec sleep 60";
+
+  TmuxPane keys(inFolder + shellQuote(kProgram) + " -" + after);
+  PaneScreen screen = keys.waitForText("status");
   EXPECT_TRUE(screen.contains("status 2")) << screen.text();
   EXPECT_TRUE(screen.contains("tleconv: - reads the element file from standard input")) << screen.text();
   EXPECT_FALSE(fileExists(folder.file("AMSAT.ITK")));
+
+  TmuxPane piped(inFolder + "cat a.tle | " + shellQuote(kProgram) + " -" + after);
+  screen = piped.waitForText("status");
+  EXPECT_TRUE(screen.contains("status 0")) << screen.text();
+  EXPECT_EQ(screen.rowText(5), kSuccess);
+  EXPECT_EQ(screen.at(5, 1).background, kPaneBlue);
+  EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
+
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
+  // The shell keeps a handler of its own for SIGINT, so it goes on after
+  // the program.
+  TmuxPane waiting("trap : INT; " + inFolder + shellQuote(kProgram) + " fifo" + after);
+  waiting.waitForText(kTitle);
+  waiting.sendKey("C-c");
+  screen = waiting.waitForText("status");
+  EXPECT_TRUE(screen.contains("status 130")) << screen.text();
 }
 
 }  // namespace
