@@ -148,7 +148,7 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
   // a DOS user expects. It is never cut: a shortened name could open a
   // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
-  open(number, mode, [&] {
+  openWith(number, mode, [&] {
     switch (mode) {
       case ChannelMode::Output:
         return files_.createFile(name);
@@ -167,7 +167,7 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
 }
 
 void ChannelTable::openStandardInput(int number) {
-  open(number, ChannelMode::Input, [&] { return files_.openStandardInput(); });
+  openWith(number, ChannelMode::Input, [&] { return files_.openStandardInput(); });
 }
 
 bool ChannelTable::namesStream(std::string_view name) const {
@@ -176,7 +176,7 @@ bool ChannelTable::namesStream(std::string_view name) const {
 }
 
 template <typename OpenFile>
-void ChannelTable::open(int number, ChannelMode mode, OpenFile openFile) {
+void ChannelTable::openWith(int number, ChannelMode mode, OpenFile openFile) {
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 

@@ -89,7 +89,7 @@ class ChannelTable {
   Channel& outputChannel(int number);
   // Opens a channel whose file `openFile` opens.
   template <typename OpenFile>
-  void open(int number, ChannelMode mode, OpenFile openFile);
+  void openWith(int number, ChannelMode mode, OpenFile openFile);
   // Hands the bytes to the system in one request; 61 when it stores fewer.
   void put(Channel& out, const char* data, std::size_t size);
 
