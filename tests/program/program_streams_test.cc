@@ -261,17 +261,17 @@ TEST(ProgramStreams, StandardInputAndFifosInATerminal) {
   TemporaryFolder folder;
   writeFile(folder.file("a.tle"), readFile(kSample));
   const std::string inFolder = "cd " + shellQuote(folder.path()) + "; ";
-  const std::string after = "; echo status $?; exec sleep 60";
+  const std::string after = "; echo EXIT=$?; exec sleep 60";
 
-  TmuxPane keys(inFolder + shellQuote(kProgram) + " -" + after);
-  PaneScreen screen = keys.waitForText("status");
-  EXPECT_TRUE(screen.contains("status 2")) << screen.text();
-  EXPECT_TRUE(screen.contains("tleconv: - reads the element file from standard input")) << screen.text();
+  TmuxPane keys(inFolder + shellQuote(kProgram) + " - 2>errors.txt" + after);
+  PaneScreen screen = keys.waitForText("EXIT=");
+  EXPECT_TRUE(screen.contains("EXIT=2")) << screen.text();
+  EXPECT_TRUE(readFile(folder.file("errors.txt")).starts_with("tleconv: - reads the element file from standard input"));
   EXPECT_FALSE(fileExists(folder.file("AMSAT.ITK")));
 
   TmuxPane piped(inFolder + "cat a.tle | " + shellQuote(kProgram) + " -" + after);
-  screen = piped.waitForText("status");
-  EXPECT_TRUE(screen.contains("status 0")) << screen.text();
+  screen = piped.waitForText("EXIT=");
+  EXPECT_TRUE(screen.contains("EXIT=0")) << screen.text();
   EXPECT_EQ(screen.rowText(5), kSuccess);
   EXPECT_EQ(screen.at(5, 1).background, kPaneBlue);
   EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
@@ -282,8 +282,8 @@ TEST(ProgramStreams, StandardInputAndFifosInATerminal) {
   TmuxPane waiting("trap : INT; " + inFolder + shellQuote(kProgram) + " fifo" + after);
   waiting.waitForText(kTitle);
   waiting.sendKey("C-c");
-  screen = waiting.waitForText("status");
-  EXPECT_TRUE(screen.contains("status 130")) << screen.text();
+  screen = waiting.waitForText("EXIT=");
+  EXPECT_TRUE(screen.contains("EXIT=130")) << screen.text();
 }
 
 }  // namespace
