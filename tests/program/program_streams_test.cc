@@ -27,50 +27,6 @@ namespace {
 
 const std::string kExamples = TLECONV_EXAMPLES_DIR;
 
-struct Ended {
-  bool exited = false;  // false: ended by `signal`, or still running at the deadline
-  int status = -1;
-  int signal = 0;
-};
-
-// Runs the program in the folder with `in` and `out` as its standard input
-// and output (standard error is dropped); the parent's copies are closed.
-// Killed after `timeoutSeconds`.
-Ended runWith(const std::string& folder, const std::vector<std::string>& arguments, int in, int out,
-              int timeoutSeconds = 30) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int err = open("/dev/null", O_WRONLY);
-    if (err < 0 || chdir(folder.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setsid();
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(kProgram.c_str(), argv.data());
-    _exit(127);
-  }
-  close(in);
-  close(out);
-  Ended ended;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return ended;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ended.exited = WIFEXITED(status);
-  ended.status = ended.exited ? WEXITSTATUS(status) : -1;
-  ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  return ended;
-}
-
 // Writes the bytes into the FIFO a few at a time, as a slow producer does,
 // once a reader has opened it; gives up when none has within 20 s (the
 // program never opened it). True when every byte went in.
@@ -123,12 +79,13 @@ TEST(ProgramStreams, AFifoIsReadOnceAsItsBytesCome) {
     writeFile(folder.file("keys"), c.keys);
     bool fed = false;
     std::thread producer([&] { fed = feedFifo(folder.file("fifo"), readFile(kExamples + "/" + c.sample)); });
-    const Ended ended = runWith(folder.path(), c.arguments, openOrFail(folder.file("keys"), O_RDONLY),
-                                openOrFail(folder.file("out"), O_WRONLY | O_CREAT | O_TRUNC));
+    const auto ended = runWithDescriptors(kProgram, folder.path(), c.arguments,
+                                          openOrFail(folder.file("keys"), O_RDONLY),
+                                          openOrFail(folder.file("out"), O_WRONLY | O_CREAT | O_TRUNC),
+                                          openOrFail("/dev/null", O_WRONLY), 30);
     producer.join();
     EXPECT_TRUE(fed) << "the program did not take all the bytes";
-    EXPECT_TRUE(ended.exited) << "signal " << ended.signal;
-    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.exitStatus, 0) << "signal " << ended.signal;
     EXPECT_EQ(countOf(readFile(folder.file("AMSAT.ITK")), "Satellite: "), 35);
     EXPECT_NE(readFile(folder.file("out")).find(kSuccess), std::string::npos);
   }
@@ -241,9 +198,9 @@ TEST(ProgramStreams, AClosedScreenNeverStopsTheRun) {
       close(ends[0]);  // no one reads the screen
       out = ends[1];
     }
-    const Ended ended = runWith(folder.path(), c.arguments, openOrFail("/dev/null", O_RDONLY), out);
-    EXPECT_TRUE(ended.exited) << "signal " << ended.signal;
-    EXPECT_EQ(ended.status, c.status);
+    const auto ended = runWithDescriptors(kProgram, folder.path(), c.arguments, openOrFail("/dev/null", O_RDONLY),
+                                          out, openOrFail("/dev/null", O_WRONLY), 30);
+    EXPECT_EQ(ended.exitStatus, c.status) << "signal " << ended.signal;
     if (c.records < 0) {
       EXPECT_FALSE(fileExists(folder.file("AMSAT.ITK")));
     } else {
