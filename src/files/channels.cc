@@ -300,6 +300,8 @@ bool ChannelTable::isOpen(int number) const {
                      [number](const std::unique_ptr<Channel>& open) { return open->number == number; });
 }
 
+ChannelTable::OpenFile ChannelTable::outputFileOf(int number) { return {files_, outputChannel(number).file}; }
+
 ChannelTable::Channel& ChannelTable::channel(int number) {
   for (const std::unique_ptr<Channel>& open : open_) {
     if (open->number == number) return *open;

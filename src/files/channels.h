@@ -73,6 +73,16 @@ class ChannelTable {
 
   bool isOpen(int number) const;
 
+  // The file under an Output or Append channel (54 when there is none), for
+  // a writer that keeps its file holding whole records: it asks the file's
+  // position, cuts it back, and writes from a signal handler, where no
+  // channel operation may run.
+  struct OpenFile {
+    FileSystem& files;
+    FileSystem::Handle handle;
+  };
+  OpenFile outputFileOf(int number);
+
  private:
   struct Channel;
   // The open channel with this number; 54 when none is, or when it is not
