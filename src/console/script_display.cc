@@ -25,7 +25,12 @@ int standardErrorColumns() {
 
 ScriptDisplay::ScriptDisplay(bool keysFromTerminal) {
   script_.reserve(kScriptBlock);
-  if (!keysFromTerminal) return;
+  if (!keysFromTerminal) {
+    // No terminal to take, but the records held must still be written before
+    // an ending signal ends the program.
+    guard_ = std::make_unique<TerminalGuard>(TerminalGuard::EndingSignalsOnly{});
+    return;
+  }
   guard_ = std::make_unique<TerminalGuard>(true, false);
   echo_.emplace(standardErrorColumns(), [](std::string_view bytes) { writeStandardError(bytes); });
 }

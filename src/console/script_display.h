@@ -48,7 +48,7 @@ class ScriptDisplay : public PosixDisplay {
   void writeScreenRows(const ConsoleState& state);
   void flush();
 
-  std::unique_ptr<TerminalGuard> guard_;  // with the keys on a terminal
+  std::unique_ptr<TerminalGuard> guard_;  // the terminal's keys, or only the ending signals
   std::optional<LineEcho> echo_;          // the edited line on standard error
   std::string script_;
   Clock::time_point lastFlushAt_{};
