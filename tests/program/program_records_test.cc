@@ -138,5 +138,83 @@ TEST(ProgramRecords, AnEndingSignalWritesTheRecordsHeldSoFar) {
   EXPECT_TRUE(someHeldRecordsWritten);
 }
 
+// The transcript read while the program waits for the answer to the
+// another-file prompt: the outcome of the file is out before the answer.
+TEST(ProgramPlainOutput, TheOutcomeIsOutBeforeTheAnswerIsTyped) {
+  struct Case {
+    const char* name;  // typed at the name prompt
+    std::string outcome;
+  };
+  const Case kCases[] = {
+      {"a.tle", kSuccess},
+      {"missing.tle", kMissing},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    writeFile(folder.file("a.tle"), readFile(kSample));
+    int keys[2];
+    int shown[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(pipe(shown), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(127);
+      dup2(keys[0], 0);
+      dup2(shown[1], 1);
+      close(keys[1]);
+      close(shown[0]);
+      setsid();
+      execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(keys[0]);
+    close(shown[1]);
+    const std::string name = std::string(c.name) + "\n";
+    ASSERT_EQ(write(keys[1], name.data(), name.size()), static_cast<ssize_t>(name.size()));
+
+    // Read until the outcome and the rows before it are out; the answer is
+    // not sent yet.
+    std::string transcript;
+    const auto readSome = [&](int milliseconds) {
+      pollfd ready{shown[0], POLLIN, 0};
+      if (poll(&ready, 1, milliseconds) <= 0) return false;
+      char buffer[4096];
+      const ssize_t got = read(shown[0], buffer, sizeof buffer);
+      if (got <= 0) return false;
+      transcript.append(buffer, static_cast<std::size_t>(got));
+      return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (transcript.find(c.outcome + "\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      readSome(100);
+    }
+    EXPECT_NE(transcript.find(c.outcome + "\n"), std::string::npos) << transcript;
+    // Four more files, so that rows already out at a prompt scroll off later.
+    std::string rest;
+    for (int i = 0; i < 4; ++i) rest += "o\n" + name;
+    rest += "n\n";
+    ASSERT_EQ(write(keys[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(keys[1]);
+    while (readSome(10000)) {
+    }
+    close(shown[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+
+    // Each row once, in order, and the same transcript as when every key is
+    // there from the start.
+    EXPECT_EQ(countOf(transcript, kTitle + "\n"), 1);
+    EXPECT_EQ(countOf(transcript, kNamePrompt + " " + name), 5);
+    EXPECT_EQ(countOf(transcript, c.outcome + "\n"), 5);
+    EXPECT_EQ(countOf(transcript, kAnotherPrompt + " o\n"), 4);
+    EXPECT_LT(transcript.rfind(c.outcome), transcript.find(kAnotherPrompt + " n\n"));
+    TemporaryFolder again;
+    writeFile(again.file("a.tle"), readFile(kSample));
+    EXPECT_EQ(transcript, runInFolder(kProgram, again.path(), {}, name + rest).output);
+  }
+}
+
 }  // namespace
 }  // namespace tleconv::testing
