@@ -51,7 +51,8 @@ class EndingFlushHold {
 
 // The flush the ending signals run; nullptr for none. Takes the lock.
 void registerEndingFlush(EndingFlush* flush) noexcept;
-// Runs the registered flush under the lock, if there is one. The flush
+// Runs the registered flush under the lock, if there is one; the program is
+// to end right after it, since the writer is not told what it wrote. The flush
 // writes only what its file does not hold yet, so a second run writes
 // nothing more.
 void runEndingFlush() noexcept;

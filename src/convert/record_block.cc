@@ -37,6 +37,9 @@ void RecordBlock::append(std::string_view record) {
 void RecordBlock::flush() {
   const std::size_t held = held_.load();
   if (held == 0) return;
+  // Where the ending flush runs on a thread of its own, it waits for the
+  // write to end and then finds nothing left to write.
+  EndingFlushHold hold;
   writing_.store(true);
   try {
     channels_.writeTo(channel_, std::string_view(bytes_.get(), held));
@@ -44,7 +47,6 @@ void RecordBlock::flush() {
     cutBack();
     throw;
   }
-  EndingFlushHold hold;
   held_.store(0);
   records_.store(0);
   fileOffset_.store(fileOffset_.load() + held);
@@ -59,7 +61,6 @@ std::size_t RecordBlock::wholeRecordsIn(std::size_t stored) const {
 }
 
 void RecordBlock::cutBack() noexcept {
-  EndingFlushHold hold;
   const std::uint64_t start = fileOffset_.load();
   const std::optional<std::uint64_t> at = file_.files.position(file_.handle);
   std::uint64_t end = start;

@@ -53,8 +53,8 @@ class RecordBlock final : private EndingFlush {
   void flushBeforeEnd() noexcept override;
   // The end of the last whole record among the block's first `stored` bytes.
   std::size_t wholeRecordsIn(std::size_t stored) const;
-  // After a failed write: the file cut back to its last whole record, and the
-  // block emptied.
+  // After a failed write, with the ending flush's lock held: the file cut
+  // back to its last whole record, and the block emptied.
   void cutBack() noexcept;
 
   ChannelTable& channels_;

@@ -1,5 +1,6 @@
 #include "convert/record_block.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,48 @@ TEST(RecordBlock, NoEndingFlushOnceTheBlockIsGone) {
   }
   runEndingFlush();
   EXPECT_EQ(out.bytes(), "earlier\r\n");
+}
+
+// Where the ending flush runs on a thread of its own, a lock keeps it apart
+// from the block's writes: every write to the file is made with the lock
+// held, and never with it taken twice (a plain mutex would deadlock).
+TEST(RecordBlock, EveryWriteHoldsTheEndingFlushLockOnce) {
+  struct CountingLock : EndingFlushLock {
+    int depth = 0;
+    int deepest = 0;
+    void lock() noexcept override { deepest = std::max(deepest, ++depth); }
+    void unlock() noexcept override { --depth; }
+  } lock;
+  struct WatchedFiles : MemoryFileSystem {
+    const CountingLock* lock = nullptr;
+    std::vector<int> depthAtWrites;
+    std::size_t write(Handle file, const char* data, std::size_t size) override {
+      depthAtWrites.push_back(lock->depth);
+      return MemoryFileSystem::write(file, data, size);
+    }
+  } files;
+  files.lock = &lock;
+  files.files[kOutputFileName] = "";
+  ChannelTable channels(files);
+  channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
+  const std::vector<std::string> records = someRecords(300);
+  setEndingFlushLock(&lock);
+  {
+    RecordBlock block(channels, kOutputChannel);
+    for (const std::string& record : records) block.append(record);  // several blocks go out
+    block.flush();
+    block.append(records[0]);
+    runEndingFlush();  // the ending flush's write
+    files.spaceLeft = 10;
+    block.append(records[1]);
+    EXPECT_RAISES(kDiskFull, block.flush());  // a failed write and its cut back
+  }
+  setEndingFlushLock(nullptr);
+  ASSERT_GE(files.depthAtWrites.size(), 4u);
+  for (const int depth : files.depthAtWrites) EXPECT_EQ(depth, 1);
+  EXPECT_EQ(lock.deepest, 1);
+  EXPECT_EQ(lock.depth, 0);
+  EXPECT_EQ(files.files[kOutputFileName], joined(records, records.size()) + records[0]);
 }
 
 }  // namespace
