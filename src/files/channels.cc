@@ -175,8 +175,8 @@ bool ChannelTable::namesStream(std::string_view name) const {
   return file && file->stream;
 }
 
-template <typename OpenFile>
-void ChannelTable::openWith(int number, ChannelMode mode, OpenFile openFile) {
+template <typename Opener>
+void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 
@@ -313,6 +313,8 @@ bool ChannelTable::isOpen(int number) const {
   return std::any_of(open_.begin(), open_.end(),
                      [number](const std::unique_ptr<Channel>& open) { return open->number == number; });
 }
+
+ChannelTable::OpenFile ChannelTable::outputFileOf(int number) { return {files_, outputChannel(number).file}; }
 
 ChannelTable::Channel& ChannelTable::channel(int number) {
   for (const std::unique_ptr<Channel>& open : open_) {

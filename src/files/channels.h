@@ -80,6 +80,16 @@ class ChannelTable {
 
   bool isOpen(int number) const;
 
+  // The file under an Output or Append channel (54 when there is none), for
+  // a writer that keeps its file holding whole records: it asks the file's
+  // position, cuts it back, and writes from a signal handler, where no
+  // channel operation may run.
+  struct OpenFile {
+    FileSystem& files;
+    FileSystem::Handle handle;
+  };
+  OpenFile outputFileOf(int number);
+
  private:
   struct Channel;
   // The open channel with this number; 54 when none is, or when it is not
@@ -88,8 +98,8 @@ class ChannelTable {
   Channel& inputChannel(int number);
   Channel& outputChannel(int number);
   // Opens a channel whose file `openFile` opens.
-  template <typename OpenFile>
-  void openWith(int number, ChannelMode mode, OpenFile openFile);
+  template <typename Opener>
+  void openWith(int number, ChannelMode mode, Opener openFile);
   // Hands the bytes to the system in one request; 61 when it stores fewer.
   void put(Channel& out, const char* data, std::size_t size);
 

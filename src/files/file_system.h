@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +53,20 @@ class FileSystem {
   virtual std::size_t write(Handle file, const char* data, std::size_t size) = 0;
   // Closes the file; every failure is ignored.
   virtual void close(Handle file) noexcept = 0;
+
+  // For a writer that must leave a file holding whole records only. None of
+  // these raises, and each is async-signal-safe where signals exist, so the
+  // path that writes before a signal ends the program may use them.
+  //
+  // Where the next write goes, counted from the file's first byte; none when
+  // the file has no position (a pipe) or the system cannot tell.
+  virtual std::optional<std::uint64_t> position(Handle file) noexcept = 0;
+  // Cuts the file to its first `size` bytes and moves the position there;
+  // false when the system refuses.
+  virtual bool truncate(Handle file, std::uint64_t size) noexcept = 0;
+  // Writes the bytes at the position, asking again after a short write;
+  // gives how many were stored, which is fewer than `size` after a failure.
+  virtual std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept = 0;
 };
 
 }  // namespace tleconv

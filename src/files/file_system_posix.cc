@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <optional>
 
 #include "base/errors.h"
@@ -295,6 +296,38 @@ void PosixFileSystem::close(Handle file) noexcept {
   // Not retried on EINTR: Linux has released the descriptor either way, and a
   // second close could close a file opened meanwhile.
   ::close(file);
+}
+
+std::optional<std::uint64_t> PosixFileSystem::position(Handle file) noexcept {
+  const off_t at = ::lseek(file, 0, SEEK_CUR);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(at);
+}
+
+bool PosixFileSystem::truncate(Handle file, std::uint64_t size) noexcept {
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  const off_t length = static_cast<off_t>(size);
+  int cut;
+  do {
+    cut = ::ftruncate(file, length);
+  } while (cut < 0 && errno == EINTR);
+  return cut == 0 && ::lseek(file, length, SEEK_SET) == length;
+}
+
+std::size_t PosixFileSystem::writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept {
+  // write(2) and errno only: this runs in signal handlers too.
+  const int savedErrno = errno;
+  std::size_t stored = 0;
+  while (stored < size) {
+    const ssize_t put = ::write(file, data + stored, size - stored);
+    if (put > 0) {
+      stored += static_cast<std::size_t>(put);
+    } else if (put == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  errno = savedErrno;
+  return stored;
 }
 
 }  // namespace tleconv

@@ -44,6 +44,9 @@ class PosixFileSystem : public FileSystem {
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
+  std::optional<std::uint64_t> position(Handle file) noexcept override;
+  bool truncate(Handle file, std::uint64_t size) noexcept override;
+  std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
 
  private:
   // The path the operating system is given for a name: relative names are

@@ -329,5 +329,35 @@ TEST(PosixFileSystemRequests, ReadsThroughInterruptions) {
   files.close(pipe[1]);
 }
 
+// What a writer of whole records uses: the position, a cut back to it, and
+// a write that reports instead of raising.
+TEST(PosixFileSystemRequests, PositionTruncateAndAWriteWithoutRaising) {
+  TemporaryFolder folder;
+  writeFile(folder.file("OUT"), "earlier\r\n");
+  PosixFileSystem files(folder.path());
+  const FileSystem::Handle out = files.openForWriting("OUT");
+  files.seekToEnd(out);
+  EXPECT_EQ(files.position(out), 9u);
+  EXPECT_EQ(files.writeWithoutRaising(out, "one\r\ntwo", 8), 8u);
+  EXPECT_EQ(files.position(out), 17u);
+  // Cut back to the end of "one": the next write follows it.
+  EXPECT_TRUE(files.truncate(out, 14));
+  EXPECT_EQ(files.position(out), 14u);
+  EXPECT_EQ(files.writeWithoutRaising(out, "three\r\n", 7), 7u);
+  files.close(out);
+  EXPECT_EQ(readFile(folder.file("OUT")), "earlier\r\none\r\nthree\r\n");
+
+  // A full device stores nothing, and a pipe has no position to cut back to.
+  const FileSystem::Handle full = files.openForWriting("/dev/full");
+  EXPECT_EQ(files.writeWithoutRaising(full, "x", 1), 0u);
+  files.close(full);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  EXPECT_EQ(files.position(pipe[1]), std::nullopt);
+  EXPECT_FALSE(files.truncate(pipe[1], 0));
+  files.close(pipe[0]);
+  files.close(pipe[1]);
+}
+
 }  // namespace
 }  // namespace tleconv

@@ -99,6 +99,25 @@ std::size_t MemoryFileSystem::write(Handle file, const char* data, std::size_t s
   return count;
 }
 
+std::optional<std::uint64_t> MemoryFileSystem::position(Handle file) noexcept {
+  if (!seekable) return std::nullopt;
+  return handle(file).position;
+}
+
+bool MemoryFileSystem::truncate(Handle file, std::uint64_t size) noexcept {
+  ++truncates;
+  if (!seekable) return false;
+  OpenFile& open = handle(file);
+  std::string& bytes = files[open.name];
+  if (size < bytes.size()) bytes.resize(size);
+  open.position = size;
+  return true;
+}
+
+std::size_t MemoryFileSystem::writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept {
+  return write(file, data, size);
+}
+
 void MemoryFileSystem::close(Handle file) noexcept {
   if (open_.erase(file) == 0) reportMisuse("handle " + std::to_string(file) + " closed twice");
 }

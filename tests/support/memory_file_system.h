@@ -38,6 +38,9 @@ class MemoryFileSystem : public FileSystem {
 
   int reads = 0;   // read requests so far
   int writes = 0;  // write requests so far
+  int truncates = 0;  // truncate requests so far
+  // When false, the files have no position and cannot be cut (as a pipe).
+  bool seekable = true;
   int openFiles() const { return static_cast<int>(open_.size()); }
 
   Handle createFile(std::string_view name) override;
@@ -49,6 +52,9 @@ class MemoryFileSystem : public FileSystem {
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
+  std::optional<std::uint64_t> position(Handle file) noexcept override;
+  bool truncate(Handle file, std::uint64_t size) noexcept override;
+  std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
 
  private:
   struct OpenFile {
