@@ -13,37 +13,156 @@ namespace {
 constexpr int kSignificantDigits = 16;
 constexpr int kScaleDigits = kSignificantDigits - 1;  // y is brought to 15 or 16 integer digits
 
-// 10^15 and 10^16, the bounds of the 16-digit range y is corrected into.
-constexpr Extended kFifteenDigits = kPowersOfTen[15];
-constexpr Extended kSixteenDigits = kPowersOfTen[16];
+// 10^15, the lower bound of the 16-digit range y is corrected into.
+constexpr std::uint64_t kFifteenDigits = 1000000000000000ULL;
 
 // Scale exponents up to this magnitude give a finite, normal computed power
 // (the extended range ends near 10^4932). Only extended values far beyond the
 // range of a double need more; they are scaled in two halves.
 constexpr int kLargestSingleScale = 4000;
 
+// The digits are formed in integer arithmetic on the exact significands: a
+// product of two 64-bit significands needs 128 bits.
+__extension__ typedef unsigned __int128 Wide;
+
+// A finite positive extended value as significand x 2^exponent, the
+// significand's leading bit (bit 63) set, as in the floating unit's registers.
+struct Binary {
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+constexpr Binary exactPower(int n) {
+  const std::uint64_t whole = kWholePowersOfTen[n];
+  const int shift = std::countl_zero(whole);
+  return {whole << shift, -shift};
+}
+
+// 10^0 to 10^18, exact (each below 2^64).
+constexpr Binary kExactPowers[19] = {
+    exactPower(0),  exactPower(1),  exactPower(2),  exactPower(3),  exactPower(4),
+    exactPower(5),  exactPower(6),  exactPower(7),  exactPower(8),  exactPower(9),
+    exactPower(10), exactPower(11), exactPower(12), exactPower(13), exactPower(14),
+    exactPower(15), exactPower(16), exactPower(17), exactPower(18)};
+
+#if defined(__x86_64__) || defined(__i386__)
+// The x87 extended layout: 64 significand bits with the leading one written
+// out, then the sign and the 15-bit exponent biased by 16383.
+constexpr int kExponentBias = 16383;
+
+struct ExtendedBits {
+  std::uint64_t significand;
+  int biasedExponent;  // 0 for zero and the denormals, 0x7FFF for infinities and NaNs
+  bool negative;
+};
+
+ExtendedBits bitsOf(const Extended& value) {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, &value, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
+  return {significand, signAndExponent & 0x7FFF, (signAndExponent & 0x8000) != 0};
+}
+
+// A finite value other than zero; a denormal's significand is shifted up to
+// its leading one, which is exact.
+Binary binaryOf(const ExtendedBits& bits) {
+  if (bits.biasedExponent != 0) return {bits.significand, bits.biasedExponent - kExponentBias - 63};
+  const int shift = std::countl_zero(bits.significand);
+  return {bits.significand << shift, 1 - kExponentBias - 63 - shift};
+}
+
+Binary binaryOf(Extended positive) { return binaryOf(bitsOf(positive)); }
+#else
+// Elsewhere the library splits the value: frexp gives 0.5 <= f < 1 exactly,
+// and f x 2^64 is the whole significand.
+Binary binaryOf(Extended positive) {
+  int exponent = 0;
+  const Extended fraction = std::frexp(positive, &exponent);
+  return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
+}
+#endif
+
 // The computed powers the values of an element set need again and again
 // (eccentricities and decays below 0.000488 use n = 19 to 30, whole numbers
 // from 2^52 on use n = -1 and -2). Each entry is computedPowerOfTen(n)
-// itself, formed once: the same operations, so the same bits.
+// itself, formed once and split into its bits: the same operations, so the
+// same bits.
 constexpr int kCachedScaleLow = -8;
 constexpr int kCachedScaleHigh = 48;
 
 struct ComputedPowers {
-  Extended power[kCachedScaleHigh - kCachedScaleLow + 1];
+  Binary power[kCachedScaleHigh - kCachedScaleLow + 1];
   ComputedPowers() {
     for (int n = kCachedScaleLow; n <= kCachedScaleHigh; ++n) {
-      power[n - kCachedScaleLow] = computedPowerOfTen(n);
+      power[n - kCachedScaleLow] = binaryOf(computedPowerOfTen(n));
     }
   }
 };
 
-Extended computedPower(int n) {
+// 10^n for 0 <= n <= 18 exactly, otherwise as computedPowerOfTen forms it.
+Binary scalePower(int n) {
+  if (n >= 0 && n <= 18) return kExactPowers[n];
   if (n >= kCachedScaleLow && n <= kCachedScaleHigh) {
     static const ComputedPowers cache;
     return cache.power[n - kCachedScaleLow];
   }
-  return computedPowerOfTen(n);
+  return binaryOf(computedPowerOfTen(n));
+}
+
+int leadingZeros(Wide x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// The exact value x x 2^exponent (x not zero) rounded once to a 64-bit
+// significand: to nearest, ties to even, as the floating unit rounds.
+Binary roundToSignificand(Wide x, int exponent) {
+  const int shift = 64 - leadingZeros(x);
+  if (shift <= 0) return {static_cast<std::uint64_t>(x) << -shift, exponent + shift};
+  auto significand = static_cast<std::uint64_t>(x >> shift);
+  const Wide rest = x - (static_cast<Wide>(significand) << shift);
+  const Wide half = static_cast<Wide>(1) << (shift - 1);
+  if (rest > half || (rest == half && (significand & 1) != 0)) {
+    if (++significand == 0) return {std::uint64_t{1} << 63, exponent + shift + 1};
+  }
+  return {significand, exponent + shift};
+}
+
+// a x b, rounded once.
+Binary multiply(const Binary& a, const Binary& b) {
+  return roundToSignificand(static_cast<Wide>(a.significand) * b.significand, a.exponent + b.exponent);
+}
+
+// a x 10, rounded once.
+Binary timesTen(const Binary& a) { return roundToSignificand(static_cast<Wide>(a.significand) * 10, a.exponent); }
+
+// The sign of y - whole, exactly, for a whole number below 2^54.
+int compare(const Binary& y, std::uint64_t whole) {
+  if (y.exponent >= 0) return 1;      // y >= 2^63
+  if (y.exponent <= -74) return -1;   // y < 2^-10
+  const Wide scaled = static_cast<Wide>(whole) << -y.exponent;  // below 2^128
+  return y.significand > scaled ? 1 : (y.significand < scaled ? -1 : 0);
+}
+
+// y rounded to the nearest whole number, ties to even, for 1 <= y < 2^63
+// (exponent -63 to -1).
+std::uint64_t nearestWhole(const Binary& y) {
+  const int shift = -y.exponent;
+  const std::uint64_t whole = y.significand >> shift;
+  const std::uint64_t rest = y.significand & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+}
+
+// The decimal exponent estimate for a = s x 2^e, 1 <= s < 2: e x log10(2)
+// rounded to the nearest whole number. kLog10Of2Scaled is log10(2) x 2^48
+// rounded (84732411018727.98...); over the whole extended range, |e| <= 16445,
+// the product is within 3E-11 of e x log10(2), and no such e brings it
+// within 1E-6 of a half, so the rounding is that of the exact product.
+constexpr std::int64_t kLog10Of2Scaled = 84732411018728;
+int decimalExponentEstimate(int e) {
+  return static_cast<int>((e * kLog10Of2Scaled + (std::int64_t{1} << 47)) >> 48);
 }
 
 // The digits of a value before layout, held without allocating.
@@ -104,100 +223,79 @@ int writeDecimal(std::uint64_t whole, char* out) {
   return length;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The x87 extended layout: 64 significand bits with the leading one written
-// out, then the sign and the 15-bit exponent biased by 16383.
-constexpr int kExponentBias = 16383;
-
-// e of a = s x 2^e, 1 <= s < 2, for a finite value other than zero, read
-// from the bits (the denormals have exponent field 0 and leading zeros).
-int binaryExponent(Extended a) {
-  std::uint64_t significand;
-  std::uint16_t signAndExponent;
-  std::memcpy(&significand, &a, sizeof significand);
-  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof signAndExponent);
-  const int biased = signAndExponent & 0x7FFF;
-  if (biased != 0) return biased - kExponentBias;
-  return 1 - kExponentBias - std::countl_zero(significand);
-}
-
-// x rounded to the nearest whole number, ties to even, for |x| < 2^62: one
-// extended addition of 1.5 x 2^63 brings the sum to [2^63, 2^64), where the
-// unit of the 64-bit significand is 1, so the floating unit's own rounding
-// makes it whole; the significand then holds 1.5 x 2^63 plus the result.
-long long nearestWhole(Extended x) {
-  constexpr Extended kRoundingShift = 0x1.8p63L;
-  const Extended shifted = x + kRoundingShift;
-  std::uint64_t significand;
-  std::memcpy(&significand, &shifted, sizeof significand);
-  return static_cast<long long>(significand - 0xC000000000000000ULL);
-}
-#else
-int binaryExponent(Extended a) { return std::ilogb(a); }
-long long nearestWhole(Extended x) { return std::llrint(x); }
-#endif
-
 }  // namespace
 
 // Digit generation: the value to a whole number of at most 17 digits and a
-// decimal exponent.
+// decimal exponent. Every step is one operation of the extended arithmetic,
+// rounded to a 64-bit significand, to nearest, ties to even; it is carried
+// out on the exact significands in integer arithmetic, which gives the same
+// bits without a trip through the floating unit's memory format.
 GeneralWholeDigits generateWholeDigits(Extended value) {
   GeneralWholeDigits result;
+#if defined(__x86_64__) || defined(__i386__)
+  const ExtendedBits bits = bitsOf(value);
   // Step 1: zero of either sign is the digit 0, not negative.
-  if (value == 0) return result;
-  // Step 2: only finite values have digits.
-  if (!std::isfinite(value)) raiseError(kOverflow);
-
+  if (bits.significand == 0 && bits.biasedExponent == 0) return result;
+  // Step 2: only finite values have digits (an exponent field of all ones is
+  // an infinity or a NaN; a leading bit of 0 above the denormals is no number).
+  if (bits.biasedExponent == 0x7FFF || (bits.biasedExponent != 0 && (bits.significand >> 63) == 0)) {
+    raiseError(kOverflow);
+  }
   // Step 3: the magnitude a = s x 2^e with 1 <= s < 2.
+  result.negative = bits.negative;
+  const Binary a = binaryOf(bits);
+#else
+  if (value == 0) return result;
+  if (!std::isfinite(value)) raiseError(kOverflow);
   result.negative = std::signbit(value);
-  const Extended a = std::fabs(value);
-  const int e = binaryExponent(a);
+  const Binary a = binaryOf(std::fabs(value));
+#endif
+  const int e = a.exponent + 63;
 
   // Step 4: the decimal exponent estimate, e x log10(2) rounded to the
-  // nearest whole number (one extended product; no whole e brings it near a
-  // half).
-  const int k = static_cast<int>(nearestWhole(static_cast<Extended>(e) * kLog10Of2));
+  // nearest whole number.
+  const int k = decimalExponentEstimate(e);
 
   // Step 5: whole numbers below 2^52 are their own digits. With 0 <= k <= 15,
-  // e is at most 51, so a below 2^52 converts to an integer exactly.
-  if (k >= 0 && k <= kScaleDigits) {
-    const long long whole = nearestWhole(a);
-    if (static_cast<Extended>(whole) == a) {
-      result.digits = static_cast<std::uint64_t>(whole);
+  // e is -1 to 51: a is whole when no bit of its significand lies below the
+  // units (e = -1, a below 1, never is).
+  if (k >= 0 && k <= kScaleDigits && a.exponent > -64) {
+    const int shift = -a.exponent;
+    if ((a.significand & ((std::uint64_t{1} << shift) - 1)) == 0) {
+      result.digits = a.significand >> shift;
       return result;
     }
   }
 
-  // Step 6: bring a to about 16 integer digits, y = a x P with P = 10^n and
-  // n = 15 - k. P is exact from powersOfTen for 0 <= n <= 18; otherwise it is
+  // Step 6: bring a to about 16 integer digits, y = a x P rounded, with
+  // P = 10^n and n = 15 - k. P is exact for 0 <= n <= 18; otherwise it is
   // 2^(n log2 10) built from its whole and fraction parts and carries the
   // rounding of the extended arithmetic.
   const int n = kScaleDigits - k;
-  Extended y;
-  if (n >= 0 && n <= 18) {
-    y = a * static_cast<Extended>(kPowersOfTen[n]);
-  } else if (n >= -kLargestSingleScale && n <= kLargestSingleScale) {
-    y = a * computedPower(n);
+  Binary y;
+  if (n >= -kLargestSingleScale && n <= kLargestSingleScale) {
+    y = multiply(a, scalePower(n));
   } else {
     // Beyond any double: one power would leave the extended range (or become
-    // denormal and lose its digits), so the scaling is split in two.
+    // denormal and lose its digits), so the scaling is split in two; the
+    // first half is formed by the floating unit itself.
     const int first = n / 2;
-    y = (a * computedPower(first)) * computedPower(n - first);
+    y = multiply(binaryOf(std::fabs(value) * computedPowerOfTen(first)), scalePower(n - first));
   }
   result.exponent = k - kScaleDigits;
 
-  // Step 7: one correction when the estimate was one off; never a second.
-  if (y > kSixteenDigits) {
-    y = y / 10;
-    ++result.exponent;
-  } else if (y < kFifteenDigits) {
-    y = y * 10;
+  // Step 7: one correction when the estimate was one low; never a second.
+  // With k within one half of e x log10(2), y lies between 10^14.5 and
+  // 10^15.81 (the computed powers are off by far less), so it is never above
+  // 10^16 and its exponent is -15 to -11.
+  if (compare(y, kFifteenDigits) < 0) {
+    y = timesTen(y);
     --result.exponent;
   }
 
-  // Step 8: the nearest whole number, ties to even (the floating unit's
-  // rounding); 16 digits, or 17 when the rounding reaches 10^16.
-  result.digits = static_cast<std::uint64_t>(nearestWhole(y));
+  // Step 8: the nearest whole number, ties to even; 16 digits, or 17 when
+  // the rounding reaches 10^16.
+  result.digits = nearestWhole(y);
   return result;
 }
 

@@ -3,8 +3,10 @@
 // Every value gets a sign position (a blank or "-"), up to 16 significant
 // digits of the value exactly as it is held (a float or double is widened
 // exactly, so its stored precision shows), and the whole, fixed or exponent
-// form chosen by its magnitude. The digits come from extended arithmetic step
-// by step, never from the library's printf or to_chars.
+// form chosen by its magnitude. The digits come from the steps of the
+// extended arithmetic (each rounded to a 64-bit significand), carried out on
+// the exact significands in integer arithmetic, never from the library's
+// printf or to_chars.
 #pragma once
 
 #include <cstddef>
