@@ -110,32 +110,40 @@ Binary scalePower(int n) {
   return binaryOf(computedPowerOfTen(n));
 }
 
-int leadingZeros(Wide x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
-}
-
-// The exact value x x 2^exponent (x not zero) rounded once to a 64-bit
-// significand: to nearest, ties to even, as the floating unit rounds.
-Binary roundToSignificand(Wide x, int exponent) {
-  const int shift = 64 - leadingZeros(x);
-  if (shift <= 0) return {static_cast<std::uint64_t>(x) << -shift, exponent + shift};
-  auto significand = static_cast<std::uint64_t>(x >> shift);
-  const Wide rest = x - (static_cast<Wide>(significand) << shift);
-  const Wide half = static_cast<Wide>(1) << (shift - 1);
-  if (rest > half || (rest == half && (significand & 1) != 0)) {
-    if (++significand == 0) return {std::uint64_t{1} << 63, exponent + shift + 1};
-  }
-  return {significand, exponent + shift};
-}
-
-// a x b, rounded once.
+// a x b rounded once to a 64-bit significand: to nearest, ties to even, as
+// the floating unit rounds. The exact product of two significands lies in
+// [2^126, 2^128): its upper half is the result, shifted up one place when the
+// top bit is clear, and the lower half the rest (2^63 is one half).
 Binary multiply(const Binary& a, const Binary& b) {
-  return roundToSignificand(static_cast<Wide>(a.significand) * b.significand, a.exponent + b.exponent);
+  const Wide product = static_cast<Wide>(a.significand) * b.significand;
+  auto high = static_cast<std::uint64_t>(product >> 64);
+  auto low = static_cast<std::uint64_t>(product);
+  int exponent = a.exponent + b.exponent + 64;
+  if ((high >> 63) == 0) {
+    high = (high << 1) | (low >> 63);
+    low <<= 1;
+    --exponent;
+  }
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+    if (++high == 0) return {kHalf, exponent + 1};
+  }
+  return {high, exponent};
 }
 
-// a x 10, rounded once.
-Binary timesTen(const Binary& a) { return roundToSignificand(static_cast<Wide>(a.significand) * 10, a.exponent); }
+// a x 10 rounded once the same way. The exact product lies in [2^66, 2^68):
+// three or four bits fall below the 64 kept.
+Binary timesTen(const Binary& a) {
+  const Wide product = static_cast<Wide>(a.significand) * 10;
+  const int shift = 64 - std::countl_zero(static_cast<std::uint64_t>(product >> 64));
+  auto significand = static_cast<std::uint64_t>(product >> shift);
+  const std::uint64_t rest = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (significand & 1) != 0)) {
+    if (++significand == 0) return {std::uint64_t{1} << 63, a.exponent + shift + 1};
+  }
+  return {significand, a.exponent + shift};
+}
 
 // The sign of y - whole, exactly, for a whole number below 2^54.
 int compare(const Binary& y, std::uint64_t whole) {
@@ -173,22 +181,21 @@ struct DigitString {
   char digits[20];
 };
 
-// "00" to "99": two digits per division halve the chain of dependent
-// divisions that 16 digits would otherwise be.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the `width` digits of part (below 10^width, leading zeros
-// included, width at most 9) so that they end just before `end`.
-void putFixedDigits(char* end, std::uint32_t part, int width) {
-  for (; width >= 2; width -= 2) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (part % 100), 2);
-    part /= 100;
-  }
-  if (width == 1) *--end = static_cast<char>('0' + part);
+// The eight decimal digits of x < 10^8 as the bytes of one word, the first
+// digit in the lowest byte (the first in memory). The word is split into
+// lanes that are each divided at once: two 32-bit lanes of four digits, then
+// four 16-bit lanes of two, then eight bytes of one. Within a lane the
+// quotient is a product and a shift: (y x 10486) >> 20 is y / 100 for
+// y < 10^4, (z x 103) >> 10 is z / 10 for z < 100, and no product reaches
+// the next lane.
+static_assert(std::endian::native == std::endian::little);
+std::uint64_t eightDigits(std::uint32_t x) {
+  std::uint64_t v = (x / 10000) | (static_cast<std::uint64_t>(x % 10000) << 32);
+  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+  v = q | ((v - q * 100) << 16);
+  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+  v = q | ((v - q * 10) << 8);
+  return v | 0x3030303030303030ULL;
 }
 
 }  // namespace
@@ -203,14 +210,28 @@ int decimalLength(std::uint64_t whole) {
 }
 
 void putDecimalDigits(char* end, std::uint64_t whole, int width) {
-  // In pieces of eight digits, the last ones first.
-  while (width > 8) {
-    putFixedDigits(end, static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]), 8);
-    whole /= kWholePowersOfTen[8];
+  // In words of eight digits, the last ones first.
+  for (; width >= 8; width -= 8) {
+    const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
     end -= 8;
-    width -= 8;
+    std::memcpy(end, &word, 8);
+    whole /= kWholePowersOfTen[8];
   }
-  putFixedDigits(end, static_cast<std::uint32_t>(whole), width);
+  if (width == 0) return;
+  // The last `width` bytes of one more word, in two copies that overlap
+  // (a width of 4 to 7 as two of four bytes, 2 or 3 as two of two).
+  const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
+  char digits[8];
+  std::memcpy(digits, &word, 8);
+  if (width >= 4) {
+    std::memcpy(end - width, digits + 8 - width, 4);
+    std::memcpy(end - 4, digits + 4, 4);
+  } else if (width >= 2) {
+    std::memcpy(end - width, digits + 8 - width, 2);
+    std::memcpy(end - 2, digits + 6, 2);
+  } else {
+    end[-1] = digits[7];
+  }
 }
 
 namespace {

@@ -73,6 +73,44 @@ inline constexpr std::uint64_t kWholePowersOfTen[20] = {
     100000000000000000ULL,
     1000000000000000000ULL,
     10000000000000000000ULL};
+// A whole number below 2^63 divided by 10^n (0 <= n <= 19): the quotient and
+// the remainder, with a product and a shift in place of a division. M is
+// 2^s / 10^n rounded up, s = 63 + the bits of 10^n - 1, so M lies in
+// [2^63, 2^64); M x 10^n exceeds 2^s by e < 10^n, and x M / 2^s is
+// x / 10^n plus x e / (10^n 2^s), less than 1 / 10^n for every x < 2^63,
+// which leaves the whole part that of x / 10^n.
+struct QuotientAndRemainder {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+namespace detail {
+__extension__ typedef unsigned __int128 WideWhole;
+struct PowerOfTenDivisor {
+  std::uint64_t multiplier;
+  int shift;
+};
+constexpr PowerOfTenDivisor powerOfTenDivisor(int n) {
+  const std::uint64_t power = kWholePowersOfTen[n];
+  int bits = 0;
+  while (bits < 64 && (power - 1) >> bits != 0) ++bits;
+  const int shift = 63 + bits;
+  const WideWhole scaled = static_cast<WideWhole>(1) << shift;
+  return {static_cast<std::uint64_t>((scaled + power - 1) / power), shift};
+}
+inline constexpr PowerOfTenDivisor kPowerOfTenDivisors[20] = {
+    powerOfTenDivisor(0),  powerOfTenDivisor(1),  powerOfTenDivisor(2),  powerOfTenDivisor(3),
+    powerOfTenDivisor(4),  powerOfTenDivisor(5),  powerOfTenDivisor(6),  powerOfTenDivisor(7),
+    powerOfTenDivisor(8),  powerOfTenDivisor(9),  powerOfTenDivisor(10), powerOfTenDivisor(11),
+    powerOfTenDivisor(12), powerOfTenDivisor(13), powerOfTenDivisor(14), powerOfTenDivisor(15),
+    powerOfTenDivisor(16), powerOfTenDivisor(17), powerOfTenDivisor(18), powerOfTenDivisor(19)};
+}  // namespace detail
+inline QuotientAndRemainder divideByPowerOfTen(std::uint64_t whole, int n) {
+  const detail::PowerOfTenDivisor& divisor = detail::kPowerOfTenDivisors[n];
+  const auto quotient =
+      static_cast<std::uint64_t>((static_cast<detail::WideWhole>(whole) * divisor.multiplier) >> divisor.shift);
+  return {quotient, whole - quotient * kWholePowersOfTen[n]};
+}
+
 // The number of decimal digits of a whole number (1 for 0).
 int decimalLength(std::uint64_t whole);
 // Writes the last `width` decimal digits of `whole`, leading zeros included,
