@@ -64,11 +64,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     writeRecord(channels, set);
 
     setErrorPlace(kPlaceRedrawCount);
-    const int row = console.cursorRow();
-    const int column = console.cursorColumn();
-    console.moveCursor(countRow, countColumn);
-    console.writeNumber(count);
-    console.moveCursor(row, column);
+    console.writeNumberAt(countRow, countColumn, count);
   }
 
   // The end of the input: a new line below the last message, and both files closed.
