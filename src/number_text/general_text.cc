@@ -145,12 +145,12 @@ Binary timesTen(const Binary& a) {
   return {significand, a.exponent + shift};
 }
 
-// The sign of y - whole, exactly, for a whole number below 2^54.
-int compare(const Binary& y, std::uint64_t whole) {
-  if (y.exponent >= 0) return 1;      // y >= 2^63
-  if (y.exponent <= -74) return -1;   // y < 2^-10
-  const Wide scaled = static_cast<Wide>(whole) << -y.exponent;  // below 2^128
-  return y.significand > scaled ? 1 : (y.significand < scaled ? -1 : 0);
+// Whether y is below 10^15, exactly. y = m x 2^q lies in [2^(63+q),
+// 2^(64+q)) and 10^15 in [2^49, 2^50): only q = -14 needs the significands
+// compared (10^15 x 2^14 is below 2^64).
+bool belowFifteenDigits(const Binary& y) {
+  if (y.exponent != -14) return y.exponent < -14;
+  return y.significand < (kFifteenDigits << 14);
 }
 
 // y rounded to the nearest whole number, ties to even, for 1 <= y < 2^63
@@ -189,6 +189,13 @@ struct DigitString {
 // y < 10^4, (z x 103) >> 10 is z / 10 for z < 100, and no product reaches
 // the next lane.
 static_assert(std::endian::native == std::endian::little);
+
+// "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 std::uint64_t eightDigits(std::uint32_t x) {
   std::uint64_t v = (x / 10000) | (static_cast<std::uint64_t>(x % 10000) << 32);
   std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
@@ -218,20 +225,31 @@ void putDecimalDigits(char* end, std::uint64_t whole, int width) {
     whole /= kWholePowersOfTen[8];
   }
   if (width == 0) return;
-  // The last `width` bytes of one more word, in two copies that overlap
-  // (a width of 4 to 7 as two of four bytes, 2 or 3 as two of two).
+  // Up to four digits (the integer parts of most pictures) as pairs from a
+  // table; five to seven as the last bytes of one more word, in two copies
+  // of four bytes that overlap.
+  if (width <= 4) {
+    // (the callers' numbers are mostly no longer than the width: no division)
+    const std::uint64_t limit = kWholePowersOfTen[width];
+    auto part = static_cast<std::uint32_t>(whole < limit ? whole : whole % limit);
+    if (width >= 2) {
+      end -= 2;
+      std::memcpy(end, kDigitPairs + 2 * (part % 100), 2);
+      part /= 100;
+      width -= 2;
+    }
+    if (width == 2) {
+      std::memcpy(end - 2, kDigitPairs + 2 * part, 2);
+    } else if (width == 1) {
+      end[-1] = static_cast<char>('0' + part);
+    }
+    return;
+  }
   const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
   char digits[8];
   std::memcpy(digits, &word, 8);
-  if (width >= 4) {
-    std::memcpy(end - width, digits + 8 - width, 4);
-    std::memcpy(end - 4, digits + 4, 4);
-  } else if (width >= 2) {
-    std::memcpy(end - width, digits + 8 - width, 2);
-    std::memcpy(end - 2, digits + 6, 2);
-  } else {
-    end[-1] = digits[7];
-  }
+  std::memcpy(end - width, digits + 8 - width, 4);
+  std::memcpy(end - 4, digits + 4, 4);
 }
 
 namespace {
@@ -309,7 +327,7 @@ GeneralWholeDigits generateWholeDigits(Extended value) {
   // With k within one half of e x log10(2), y lies between 10^14.5 and
   // 10^15.81 (the computed powers are off by far less), so it is never above
   // 10^16 and its exponent is -15 to -11.
-  if (compare(y, kFifteenDigits) < 0) {
+  if (belowFifteenDigits(y)) {
     y = timesTen(y);
     --result.exponent;
   }
