@@ -347,17 +347,9 @@ void generateDigits(Extended value, DigitString& result) {
   result.count = writeDecimal(number.digits, result.digits);
 }
 
-// The layout writes through a cursor it passes along and gets back, so the
-// cursor stays in a register (a cursor kept in memory would be reread after
-// every byte written, bytes being allowed to alias anything).
-char* putDigits(char* at, const char* from, int count) {
-  for (int i = 0; i < count; ++i) *at++ = from[i];
-  return at;
-}
-
 char* putZeros(char* at, int count) {
-  for (int i = 0; i < count; ++i) *at++ = '0';
-  return at;
+  std::memset(at, '0', static_cast<std::size_t>(count));
+  return at + count;
 }
 
 // Removes the zeros that end the digits after the point at `point`, and the
@@ -369,49 +361,64 @@ char* dropTrailingZeros(char* point, char* end) {
 
 // The exponent form: d[.ddd]E+xxx, the mantissa without trailing zeros, the
 // exponent's sign always written and its magnitude with three digits at least.
-char* putExponentForm(char* at, const DigitString& g, char sign, int exponent) {
-  *at++ = g.digits[0];
-  if (g.count > 1) {
-    char* const point = at;
-    *at++ = '.';
-    at = dropTrailingZeros(point, putDigits(at, g.digits + 1, g.count - 1));
+// The digits are written one place to the right, then the first one is moved
+// in front of the point.
+char* putExponentForm(char* at, std::uint64_t digits, int count, char sign, int exponent) {
+  putDecimalDigits(at + 1 + count, digits, count);
+  at[0] = at[1];
+  if (count > 1) {
+    at[1] = '.';
+    at = dropTrailingZeros(at + 1, at + 1 + count);
+  } else {
+    at += 1;
   }
   *at++ = 'E';
   *at++ = sign;
   const auto magnitude = static_cast<std::uint64_t>(exponent);
-  const int length = decimalLength(magnitude);
-  if (length < 3) at = putZeros(at, 3 - length);
-  return at + writeDecimal(magnitude, at);
+  const int length = magnitude < 1000 ? 3 : decimalLength(magnitude);
+  putDecimalDigits(at + length, magnitude, length);
+  return at + length;
 }
 
 // Layout: the digits to the general text, d digits, c = d + 1 and p the
-// exponent. Returns the end of the text.
-char* layOut(const DigitString& g, char* at) {
-  const int d = g.count;
+// exponent, written straight into place. Returns the end of the text.
+char* layOut(const GeneralWholeDigits& g, char* at) {
+  const int d = decimalLength(g.digits);
   const int c = d + 1;
   const int p = g.exponent;
 
   // The sign position.
   *at++ = g.negative ? '-' : ' ';
 
-  if (p == 0) return putDigits(at, g.digits, d);
+  if (p == 0) {
+    putDecimalDigits(at + d, g.digits, d);
+    return at + d;
+  }
   if (p > 0) {
     // Up to 16 integer digits are written out whole; beyond, the exponent form.
-    if (c + p <= 17) return putZeros(putDigits(at, g.digits, d), p);
-    return putExponentForm(at, g, '+', c + p - 2);
+    if (c + p <= 17) {
+      putDecimalDigits(at + d, g.digits, d);
+      return putZeros(at + d, p);
+    }
+    return putExponentForm(at, g.digits, d, '+', c + p - 2);
   }
   const int f = -p;  // the number of digits after the point
-  if (f > 16) return putExponentForm(at, g, '-', f - c + 2);
+  if (f > 16) return putExponentForm(at, g.digits, d, '-', f - c + 2);
   if (d > f) {
-    at = putDigits(at, g.digits, d - f);
-    char* const point = at;
-    *at++ = '.';
-    return dropTrailingZeros(point, putDigits(at, g.digits + (d - f), f));
+    // The integer digits, the point, the f digits after it.
+    const QuotientAndRemainder split = divideByPowerOfTen(g.digits, f);
+    char* const point = at + (d - f);
+    putDecimalDigits(point, split.quotient, d - f);
+    *point = '.';
+    putDecimalDigits(point + 1 + f, split.remainder, f);
+    return dropTrailingZeros(point, point + 1 + f);
   }
   // No "0" before the point: .5, .0001234
   char* const point = at;
   *at++ = '.';
-  return dropTrailingZeros(point, putDigits(putZeros(at, f - d), g.digits, d));
+  at = putZeros(at, f - d);
+  putDecimalDigits(at + d, g.digits, d);
+  return dropTrailingZeros(point, at + d);
 }
 
 }  // namespace
@@ -427,10 +434,8 @@ GeneralDigits generateGeneralDigits(Extended value) {
 }
 
 GeneralTextBuffer formatGeneralToBuffer(Extended value) {
-  DigitString g;
-  generateDigits(value, g);
   GeneralTextBuffer result;
-  result.length = static_cast<std::size_t>(layOut(g, result.bytes) - result.bytes);
+  result.length = static_cast<std::size_t>(layOut(generateWholeDigits(value), result.bytes) - result.bytes);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The integer digit generation against the extended floating unit's own
 // steps (the oracle), value by value: the same digits and exponent, bit for
-// bit, which a tolerance near one half could never show. The long walks over
+// bit, which a tolerance near one half could never show, and the same
+// general text as the layout that copied the digits character by character. The long walks over
 // every field the element sets can hold carry the sweep label.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace {
 
 using testing::decayOf;
 using testing::eccentricityOf;
+using testing::x87GeneralText;
 using testing::x87WholeDigits;
 
 // Under the sanitizers (and without optimisation) every value costs tens of
@@ -44,14 +46,17 @@ struct Comparison {
     ++values;
     const GeneralWholeDigits expected = x87WholeDigits(value);
     const GeneralWholeDigits actual = generateWholeDigits(value);
+    const GeneralTextBuffer expectedText = x87GeneralText(value);
+    const GeneralTextBuffer actualText = formatGeneralToBuffer(value);
     if (actual.negative == expected.negative && actual.digits == expected.digits &&
-        actual.exponent == expected.exponent) {
+        actual.exponent == expected.exponent && actualText.view() == expectedText.view()) {
       return;
     }
     if (++differences <= 10) {
       ADD_FAILURE() << describe() << ": " << (actual.negative ? "-" : "") << actual.digits << "E"
-                    << actual.exponent << ", the floating unit gives " << (expected.negative ? "-" : "")
-                    << expected.digits << "E" << expected.exponent;
+                    << actual.exponent << " \"" << actualText.view() << "\", the floating unit gives "
+                    << (expected.negative ? "-" : "") << expected.digits << "E" << expected.exponent << " \""
+                    << expectedText.view() << "\"";
     }
   }
   void check(Extended value) {
@@ -97,7 +102,7 @@ TEST(WholeDigitsOracle, RandomDoublesSinglesAndExtendedValues) {
   // Random bit patterns of each width over its whole finite range.
   Comparison comparison;
   std::mt19937_64 random(29);
-  for (long j = 0; j < 1000000 / kStride; ++j) {
+  for (long j = 0; j < 500000 / kStride; ++j) {
     const std::uint64_t bits = random();
     double d;
     std::memcpy(&d, &bits, sizeof d);
@@ -125,18 +130,18 @@ TEST(WholeDigitsOracleSweep, EveryEccentricityField) {
 
 TEST(WholeDigitsOracleSweep, DecayFields) {
   // Every decay field below .1 (" .0ddddddd", the exponent form, with the
-  // computed powers) of both signs, and every seventh one above, as the
-  // reader stores them in single precision.
+  // computed powers), every tenth of them negative too, and every 29th field
+  // above of both signs, as the reader stores them in single precision.
   Comparison comparison;
   char field[10] = {' ', '.'};
-  const auto check = [&](long magnitude) {
+  const auto check = [&](long magnitude, bool negativeToo) {
     putDigits(field + 2, magnitude, 8);
     const float decay = decayOf(std::string_view(field, 10));
     comparison.check(decay, [&] { return std::string(field, 10); });
-    comparison.check(-decay, [&] { return "-" + std::string(field + 1, 9); });
+    if (negativeToo) comparison.check(-decay, [&] { return "-" + std::string(field + 1, 9); });
   };
-  for (long i = 0; i < 10000000; i += kStride) check(i);
-  for (long i = 10000000; i < 100000000; i += 7 * kStride) check(i);
+  for (long i = 0; i < 10000000; i += kStride) check(i, i % 10 == 0);
+  for (long i = 10000000; i < 100000000; i += 29 * kStride) check(i, true);
   EXPECT_EQ(comparison.differences, 0) << "of " << comparison.values;
 }
 

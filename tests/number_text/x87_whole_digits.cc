@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <charconv>
 #include <cstring>
 
 #include "base/errors.h"
@@ -88,6 +89,97 @@ GeneralWholeDigits x87WholeDigits(Extended value) {
 
   result.digits = static_cast<std::uint64_t>(nearestWhole(y));
   return result;
+}
+
+namespace {
+
+// The digits as text, most significant first, the way the general text
+// wrote them before it wrote them in place.
+struct DigitString {
+  bool negative = false;
+  int count = 0;
+  int exponent = 0;
+  char digits[20];
+};
+
+// The layout writes through a cursor it passes along and gets back, so the
+// cursor stays in a register (a cursor kept in memory would be reread after
+// every byte written, bytes being allowed to alias anything).
+char* putDigits(char* at, const char* from, int count) {
+  for (int i = 0; i < count; ++i) *at++ = from[i];
+  return at;
+}
+
+char* putZeros(char* at, int count) {
+  for (int i = 0; i < count; ++i) *at++ = '0';
+  return at;
+}
+
+// Removes the zeros that end the digits after the point at `point`, and the
+// point itself when no digit is left after it.
+char* dropTrailingZeros(char* point, char* end) {
+  while (end > point + 1 && end[-1] == '0') --end;
+  return end == point + 1 ? point : end;
+}
+
+// The exponent form: d[.ddd]E+xxx, the mantissa without trailing zeros, the
+// exponent's sign always written and its magnitude with three digits at least.
+char* putExponentForm(char* at, const DigitString& g, char sign, int exponent) {
+  *at++ = g.digits[0];
+  if (g.count > 1) {
+    char* const point = at;
+    *at++ = '.';
+    at = dropTrailingZeros(point, putDigits(at, g.digits + 1, g.count - 1));
+  }
+  *at++ = 'E';
+  *at++ = sign;
+  char magnitude[8];
+  const int length = static_cast<int>(std::to_chars(magnitude, magnitude + sizeof magnitude, exponent).ptr - magnitude);
+  if (length < 3) at = putZeros(at, 3 - length);
+  return putDigits(at, magnitude, length);
+}
+
+// Layout: the digits to the general text, d digits, c = d + 1 and p the
+// exponent. Returns the end of the text.
+char* layOut(const DigitString& g, char* at) {
+  const int d = g.count;
+  const int c = d + 1;
+  const int p = g.exponent;
+
+  // The sign position.
+  *at++ = g.negative ? '-' : ' ';
+
+  if (p == 0) return putDigits(at, g.digits, d);
+  if (p > 0) {
+    // Up to 16 integer digits are written out whole; beyond, the exponent form.
+    if (c + p <= 17) return putZeros(putDigits(at, g.digits, d), p);
+    return putExponentForm(at, g, '+', c + p - 2);
+  }
+  const int f = -p;  // the number of digits after the point
+  if (f > 16) return putExponentForm(at, g, '-', f - c + 2);
+  if (d > f) {
+    at = putDigits(at, g.digits, d - f);
+    char* const point = at;
+    *at++ = '.';
+    return dropTrailingZeros(point, putDigits(at, g.digits + (d - f), f));
+  }
+  // No "0" before the point: .5, .0001234
+  char* const point = at;
+  *at++ = '.';
+  return dropTrailingZeros(point, putDigits(putZeros(at, f - d), g.digits, d));
+}
+
+}  // namespace
+
+GeneralTextBuffer x87GeneralText(Extended value) {
+  const GeneralWholeDigits whole = x87WholeDigits(value);
+  DigitString g;
+  g.negative = whole.negative;
+  g.exponent = whole.exponent;
+  g.count = static_cast<int>(std::to_chars(g.digits, g.digits + sizeof g.digits, whole.digits).ptr - g.digits);
+  GeneralTextBuffer text;
+  text.length = static_cast<std::size_t>(layOut(g, text.bytes) - text.bytes);
+  return text;
 }
 
 }  // namespace tleconv::testing

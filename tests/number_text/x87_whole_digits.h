@@ -14,6 +14,10 @@ namespace tleconv::testing {
 // finite).
 GeneralWholeDigits x87WholeDigits(Extended value);
 
+// The general text of those digits, laid out character by character from
+// their decimal text, as formatGeneral did before.
+GeneralTextBuffer x87GeneralText(Extended value);
+
 // The decimal exponent estimate of a value 2^e x s, 1 <= s < 2: e x log10(2)
 // as one extended product, rounded to the nearest whole number.
 int x87DecimalExponentEstimate(int e);
