@@ -100,9 +100,8 @@ struct ComputedPowers {
   }
 };
 
-// 10^n for 0 <= n <= 18 exactly, otherwise as computedPowerOfTen forms it.
-Binary scalePower(int n) {
-  if (n >= 0 && n <= 18) return kExactPowers[n];
+// 10^n as computedPowerOfTen forms it, for n outside 0 to 18.
+[[gnu::noinline]] Binary computedPower(int n) {
   if (n >= kCachedScaleLow && n <= kCachedScaleHigh) {
     static const ComputedPowers cache;
     return cache.power[n - kCachedScaleLow];
@@ -110,11 +109,17 @@ Binary scalePower(int n) {
   return binaryOf(computedPowerOfTen(n));
 }
 
+// 10^n for 0 <= n <= 18 exactly, otherwise as computedPowerOfTen forms it.
+inline Binary scalePower(int n) {
+  if (n >= 0 && n <= 18) return kExactPowers[n];
+  return computedPower(n);
+}
+
 // a x b rounded once to a 64-bit significand: to nearest, ties to even, as
 // the floating unit rounds. The exact product of two significands lies in
 // [2^126, 2^128): its upper half is the result, shifted up one place when the
 // top bit is clear, and the lower half the rest (2^63 is one half).
-Binary multiply(const Binary& a, const Binary& b) {
+[[gnu::always_inline]] inline Binary multiply(const Binary& a, const Binary& b) {
   const Wide product = static_cast<Wide>(a.significand) * b.significand;
   auto high = static_cast<std::uint64_t>(product >> 64);
   auto low = static_cast<std::uint64_t>(product);
@@ -206,15 +211,6 @@ std::uint64_t eightDigits(std::uint32_t x) {
 }
 
 }  // namespace
-
-int decimalLength(std::uint64_t whole) {
-  // 1233 / 4096 is just above log10(2): t is the length of the smallest
-  // number with as many bits, less one when `whole` is below 10^t.
-  const int bits = 64 - std::countl_zero(whole | 1);
-  const int t = (bits * 1233) >> 12;
-  const int length = t + (whole >= kWholePowersOfTen[t] ? 1 : 0);
-  return length > 0 ? length : 1;
-}
 
 void putDecimalDigits(char* end, std::uint64_t whole, int width) {
   // In words of eight digits, the last ones first.
@@ -375,7 +371,11 @@ char* putExponentForm(char* at, std::uint64_t digits, int count, char sign, int 
   *at++ = 'E';
   *at++ = sign;
   const auto magnitude = static_cast<std::uint64_t>(exponent);
-  const int length = magnitude < 1000 ? 3 : decimalLength(magnitude);
+  if (magnitude < 1000) {
+    putShortDecimalDigits(at + 3, magnitude, 3);
+    return at + 3;
+  }
+  const int length = decimalLength(magnitude);
   putDecimalDigits(at + length, magnitude, length);
   return at + length;
 }

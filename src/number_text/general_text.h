@@ -9,6 +9,7 @@
 // printf or to_chars.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -112,10 +113,27 @@ inline QuotientAndRemainder divideByPowerOfTen(std::uint64_t whole, int n) {
 }
 
 // The number of decimal digits of a whole number (1 for 0).
-int decimalLength(std::uint64_t whole);
+inline int decimalLength(std::uint64_t whole) {
+  // 1233 / 4096 is just above log10(2): t is the length of the smallest
+  // number with as many bits, less one when `whole` is below 10^t.
+  const int bits = 64 - std::countl_zero(whole | 1);
+  const int t = (bits * 1233) >> 12;
+  const int length = t + (whole >= kWholePowersOfTen[t] ? 1 : 0);
+  return length > 0 ? length : 1;
+}
+
 // Writes the last `width` decimal digits of `whole`, leading zeros included,
 // so that they end just before `end`.
 void putDecimalDigits(char* end, std::uint64_t whole, int width);
+
+// The same for a whole number below 10^width, width 1 to 3 (the integer
+// part of most pictures, an exponent): written here, without a call.
+inline void putShortDecimalDigits(char* end, std::uint64_t whole, int width) {
+  const auto part = static_cast<unsigned>(whole);
+  if (width == 3) end[-3] = static_cast<char>('0' + part / 100);
+  if (width >= 2) end[-2] = static_cast<char>('0' + part / 10 % 10);
+  end[-1] = static_cast<char>('0' + part % 10);
+}
 
 // The general text in a buffer of its own, for the paths that run several
 // times per element set and must not allocate (the pictures, the record).

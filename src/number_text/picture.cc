@@ -119,10 +119,15 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
     at -= decimals;
     *--at = '.';
   }
-  putDecimalDigits(at, whole, integerShown);
+  if (integerShown <= 3) {
+    putShortDecimalDigits(at, whole, integerShown);
+  } else {
+    putDecimalDigits(at, whole, integerShown);
+  }
   at -= integerShown;
   if (negative) *--at = '-';
-  std::memset(out, ' ', static_cast<std::size_t>(at - out));
+  // A few blanks at most: no call for them.
+  while (at > out) *--at = ' ';
   return end;
 }
 

@@ -322,5 +322,18 @@ TEST(DecimalDigits, TheLastDigitsOfAWholeNumberAndNoByteAround) {
   }
 }
 
+TEST(DecimalDigits, ShortNumbersWithoutACall) {
+  for (int width = 1; width <= 3; ++width) {
+    for (std::uint64_t whole = 0; whole < kWholePowersOfTen[width]; ++whole) {
+      char bytes[8] = {'*', '*', '*', '*', '*', '*', '*', '*'};
+      putShortDecimalDigits(bytes + 2 + width, whole, width);
+      std::string expected = std::to_string(whole);
+      expected = "**" + std::string(static_cast<std::size_t>(width) - expected.size(), '0') + expected;
+      expected.resize(8, '*');
+      ASSERT_EQ(std::string(bytes, 8), expected) << whole << ", width " << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tleconv
