@@ -95,7 +95,10 @@ void Console::writeNumberAt(int row, int column, Extended value) {
   const int backRow = state_.row;
   const int backColumn = state_.column;
   placeCursor(row, column);
-  writeTextWithoutRefresh(formatPaddedGeneral(value));
+  // The padded general text, built without a heap block.
+  GeneralTextBuffer text = formatGeneralToBuffer(value);
+  text.bytes[text.length++] = ' ';
+  writeTextWithoutRefresh(text.view());
   placeCursor(backRow, backColumn);
   refresh();
 }
