@@ -28,13 +28,8 @@ using testing::eccentricityOf;
 using testing::x87GeneralText;
 using testing::x87WholeDigits;
 
-// Under the sanitizers (and without optimisation) every value costs tens of
-// times more: the walks then take every stride-th field.
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr long kStride = 37;
-#else
-constexpr long kStride = 1;
-#endif
+// In a slow build the walks take every stride-th field.
+constexpr long kStride = testing::kSlowBuild ? 37 : 1;
 
 // Counts the values that differ and reports the first few.
 struct Comparison {
