@@ -68,11 +68,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
       writeRecord(records, set);
 
       setErrorPlace(kPlaceRedrawCount);
-      const int row = console.cursorRow();
-      const int column = console.cursorColumn();
-      console.moveCursor(countRow, countColumn);
-      console.writeNumber(count);
-      console.moveCursor(row, column);
+      console.writeNumberAt(countRow, countColumn, count);
     }
   } catch (...) {
     // A fault in the input (or on the screen) keeps the records before it.
