@@ -1,7 +1,6 @@
-// The framing scans each byte once. Inside an entry it skips, sixteen bytes
-// at a time, everything that is none of the six bytes that matter (" \ { }
-// [ ]); those it meets one by one. Between entries it reads byte by byte:
-// only blanks, a comma or a bracket may stand there.
+// The framing scans each byte once. Inside an entry it reads 64 bytes at a
+// time as bits (SSE2, which every x86-64 processor has); between entries it
+// reads byte by byte: only blanks, a comma or a bracket may stand there.
 #include "omm/json_framing.h"
 
 #include <emmintrin.h>
@@ -19,29 +18,48 @@
 namespace tleconv {
 namespace {
 
-// Bytes the scan may load past the data held (one block of sixteen), kept
-// readable and blank.
-constexpr std::size_t kScanOverrun = 16;
+// Bytes the scan may load past the data held (one block of 64), kept
+// readable.
+constexpr std::size_t kScanOverrun = 64;
 
-// The first byte at or after `at`, and before `end`, that is a quote, a
-// backslash, a brace or a bracket (or a few bytes taken for one: a control
-// byte 0x02 and '|', which the caller passes over); `end` when there is none.
-// With 0x20 set in every byte, '[' becomes '{', ']' '}' and '\' '|', so four
-// comparisons find the six bytes.
-std::size_t nextSpecialByte(const char* data, std::size_t at, std::size_t end) {
+// The bytes of a block of up to 64 that matter to the framing, one bit per
+// byte (bit 0 the block's first): quotes, backslashes, opening and closing
+// braces or brackets. With 0x20 set in every byte, '[' becomes '{' and ']'
+// '}', and no other byte becomes either.
+struct SpecialBytes {
+  std::uint64_t quotes = 0;
+  std::uint64_t backslashes = 0;
+  std::uint64_t opens = 0;
+  std::uint64_t closes = 0;
+};
+
+SpecialBytes specialBytes(const char* data) {
   const __m128i lower = _mm_set1_epi8(0x20);
   const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('|');
+  const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i open = _mm_set1_epi8('{');
   const __m128i close = _mm_set1_epi8('}');
-  for (; at < end; at += 16) {
-    const __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), lower);
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return std::min(at + static_cast<std::size_t>(std::countr_zero(mask)), end);
+  SpecialBytes found;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+    const __m128i folded = _mm_or_si128(bytes, lower);
+    const auto bits = [&](__m128i hits) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * part);
+    };
+    found.quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
+    found.backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash));
+    found.opens |= bits(_mm_cmpeq_epi8(folded, open));
+    found.closes |= bits(_mm_cmpeq_epi8(folded, close));
   }
-  return end;
+  return found;
+}
+
+// Each bit set when an odd number of the bits at or below it are set in
+// `quotes`: the bytes inside a string, its opening quote counted in and its
+// closing one out.
+std::uint64_t insideStrings(std::uint64_t quotes) {
+  for (int shift = 1; shift < 64; shift *= 2) quotes ^= quotes << shift;
+  return quotes;
 }
 
 }  // namespace
@@ -68,6 +86,7 @@ bool JsonFraming::nextWindow(JsonWindow& window) {
   window.size = 0;
   window.entryEnds.clear();
   window.faultAfter = false;
+  window.mayHoldEscapes = true;
   if (state_ == State::kFinished) return false;
   dropUsedBytes();
   bool last = false;
@@ -110,6 +129,7 @@ bool JsonFraming::nextWindow(JsonWindow& window) {
   data_[close] = ']';
   window.bytes = data_ + base;
   window.size = close - base + 1;
+  window.mayHoldEscapes = windowEscapes_;
   for (const std::size_t end : ends_) window.entryEnds.push_back(end - base);
   return true;
 }
@@ -133,6 +153,7 @@ void JsonFraming::scanHeld() {
       entryStart_ = scan_++;
       depth_ = 1;
       inString_ = false;
+      entryEscapes_ = false;
       state_ = State::kInEntry;
     };
     switch (state_) {
@@ -183,6 +204,9 @@ void JsonFraming::scanHeld() {
 
 // Scans the entry's held bytes; true when its closing brace (or bracket:
 // which of the two closes what is the parser's to check) has been passed.
+// Blocks without a backslash go by their bits: the quotes tell which bytes
+// lie inside strings, and only the braces and brackets outside them are
+// looked at one by one. A block with a backslash goes byte by byte.
 bool JsonFraming::scanEntry() {
   const char* data = data_;
   const std::size_t end = size_;
@@ -190,24 +214,46 @@ bool JsonFraming::scanEntry() {
   int depth = depth_;
   bool inString = inString_;
   while (at < end) {
-    at = nextSpecialByte(data, at, end);
-    if (at == end) break;
-    const char c = data[at++];
-    if (inString) {
-      if (c == '"') {
-        inString = false;
-      } else if (c == '\\') {
-        ++at;  // the escaped byte ends no string (it may lie past the data held)
+    const std::size_t count = std::min<std::size_t>(64, end - at);
+    const std::uint64_t held = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    const SpecialBytes found = specialBytes(data + at);
+    if ((found.backslashes & held) != 0) {
+      entryEscapes_ = true;
+      const std::size_t blockEnd = at + count;
+      while (at < blockEnd) {
+        const char c = data[at++];
+        if (inString) {
+          if (c == '"') {
+            inString = false;
+          } else if (c == '\\') {
+            ++at;  // the escaped byte ends no string (it may lie past the block, or the data held)
+          }
+        } else if (c == '"') {
+          inString = true;
+        } else if (c == '{' || c == '[') {
+          ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+          scan_ = at;
+          depth_ = 0;
+          return true;
+        }
       }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if ((c == '}' || c == ']') && --depth == 0) {
-      scan_ = at;
-      depth_ = 0;
-      return true;
+      continue;
     }
+    const std::uint64_t inside = insideStrings(found.quotes & held) ^ (inString ? ~std::uint64_t{0} : 0);
+    for (std::uint64_t brackets = (found.opens | found.closes) & held & ~inside; brackets != 0;
+         brackets &= brackets - 1) {
+      const int bit = std::countr_zero(brackets);
+      if ((found.opens >> bit) & 1) {
+        ++depth;
+      } else if (--depth == 0) {
+        scan_ = at + static_cast<std::size_t>(bit) + 1;
+        depth_ = 0;
+        return true;
+      }
+    }
+    inString = ((inside >> (count - 1)) & 1) != 0;
+    at += count;
   }
   scan_ = at;
   depth_ = depth;
@@ -222,6 +268,7 @@ void JsonFraming::endEntry() {
   }
   if (ends_.empty()) firstStart_ = entryStart_;
   ends_.push_back(scan_);
+  windowEscapes_ = windowEscapes_ || entryEscapes_;
   state_ = singleObject_ ? State::kAfterDocument : State::kAfterEntry;
 }
 
@@ -233,6 +280,7 @@ bool JsonFraming::windowFull() const { return !ends_.empty() && scan_ - firstSta
 // only an entry still being framed stays, moved to the front.
 void JsonFraming::dropUsedBytes() {
   ends_.clear();
+  windowEscapes_ = false;
   const std::size_t keep = state_ == State::kInEntry ? entryStart_ : std::min(scan_, size_);
   if (keep <= 1) return;
   const std::size_t shift = keep - 1;

@@ -2,14 +2,12 @@
 
 namespace tleconv {
 
-std::optional<OmmField> JsonKeyCache::fieldNamed(std::size_t place, std::string_view key) {
+std::optional<OmmField> JsonKeyCache::lookUp(std::size_t place, std::string_view key) {
   if (place >= keys_.size()) keys_.resize(place + 1);
-  auto& [known, field] = keys_[place];
-  if (known != key) {
-    known.assign(key);
-    field = ommFieldNamed(key);
-  }
-  return field;
+  Known& known = keys_[place];
+  known.key.assign(key);
+  known.field = ommFieldNamed(key);
+  return known.field;
 }
 
 }  // namespace tleconv

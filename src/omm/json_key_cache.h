@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "omm/omm_entry.h"
@@ -19,10 +18,23 @@ class JsonKeyCache {
   // The field that `key`, the member at `place` (0 for an object's first),
   // names; none for a key the entry ignores. The key's whole text decides,
   // never its length alone.
-  std::optional<OmmField> fieldNamed(std::size_t place, std::string_view key);
+  std::optional<OmmField> fieldNamed(std::size_t place, std::string_view key) {
+    if (place < keys_.size()) {
+      const Known& known = keys_[place];
+      if (std::string_view(known.key) == key) return known.field;
+    }
+    return lookUp(place, key);
+  }
 
  private:
-  std::vector<std::pair<std::string, std::optional<OmmField>>> keys_;
+  struct Known {
+    std::string key;
+    std::optional<OmmField> field;
+  };
+
+  std::optional<OmmField> lookUp(std::size_t place, std::string_view key);
+
+  std::vector<Known> keys_;
 };
 
 }  // namespace tleconv

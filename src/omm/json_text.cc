@@ -1,37 +1,36 @@
 #include "omm/json_text.h"
 
-#include <cstddef>
-
 namespace tleconv {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Past one or more digits at `at`; null when none stands there.
+const char* pastDigits(const char* at, const char* end) {
+  if (at == end || !isDigit(*at)) return nullptr;
+  do ++at;
+  while (at != end && isDigit(*at));
+  return at;
+}
 
 }  // namespace
 
-bool isJsonNumber(std::string_view t) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < t.size() && isDigit(t[i])) ++i;
-    return i > start;
-  };
-  if (i < t.size() && t[i] == '-') ++i;
-  if (i < t.size() && t[i] == '0') {
-    ++i;
-  } else if (!digits()) {
+bool isJsonNumber(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  if (at != end && *at == '-') ++at;
+  if (at != end && *at == '0') {
+    ++at;
+  } else if ((at = pastDigits(at, end)) == nullptr) {
     return false;
   }
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    if (!digits()) return false;
+  if (at != end && *at == '.' && (at = pastDigits(at + 1, end)) == nullptr) return false;
+  if (at != end && (*at == 'e' || *at == 'E')) {
+    ++at;
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    if ((at = pastDigits(at, end)) == nullptr) return false;
   }
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == t.size();
+  return at == end;
 }
 
 }  // namespace tleconv

@@ -12,7 +12,6 @@
 // the file malformed. Numbers keep the text the file spells them with; they
 // are never read through a binary double here.
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -57,7 +56,7 @@ class JsonOmmReader final : public OmmReader {
 
   const char* walk(od::value value, int depth);
   std::string_view stringText(od::value value);
-  std::string_view keyText(od::field& field);
+  std::string_view keyText(od::field& field, od::value& value);
 
   JsonFraming framing_;
   JsonWindow window_;
@@ -138,8 +137,8 @@ void JsonOmmReader::readEntry(od::object object, OmmEntry& entry) {
   for (auto member : object) {
     od::field field;
     check(std::move(member).get(field));
-    const std::optional<OmmField> wanted = keys_.fieldNamed(place++, keyText(field));
     od::value value = field.value();
+    const std::optional<OmmField> wanted = keys_.fieldNamed(place++, keyText(field, value));
     if (!wanted) {
       walk(value, 1);
       continue;
@@ -211,8 +210,9 @@ const char* JsonOmmReader::walk(od::value value, int depth) {
       for (auto member : object) {
         od::field field;
         check(std::move(member).get(field));
-        keyText(field);
-        last = walk(field.value(), depth + 1);
+        od::value inner = field.value();
+        keyText(field, inner);
+        last = walk(inner, depth + 1);
       }
       while (isJsonBlank(*last)) ++last;
       return last + 1;  // past the closing brace
@@ -228,7 +228,7 @@ const char* JsonOmmReader::walk(od::value value, int depth) {
 std::string_view JsonOmmReader::stringText(od::value value) {
   const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
   const std::string_view inner = token.substr(1, token.size() - 2);
-  if (inner.find('\\') == std::string_view::npos) {
+  if (!window_.mayHoldEscapes || inner.find('\\') == std::string_view::npos) {
     // Consumes the value without copying it.
     od::raw_json_string raw;
     check(value.get_raw_json_string().get(raw));
@@ -239,14 +239,16 @@ std::string_view JsonOmmReader::stringText(od::value value) {
   return text;
 }
 
-// A member's key, unescaped as for strings.
-std::string_view JsonOmmReader::keyText(od::field& field) {
+// A member's key, unescaped as for strings. It ends at its closing quote,
+// the last one before the colon in front of its value: only blanks may stand
+// between the three.
+std::string_view JsonOmmReader::keyText(od::field& field, od::value& value) {
   const char* start = field.key().raw();
-  const char* end = window_.bytes + window_.size;
-  const char* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)));
-  if (quote == nullptr) raiseError(kInputPastEnd);
-  const std::string_view raw(start, static_cast<std::size_t>(quote - start));
-  if (raw.find('\\') == std::string_view::npos) return raw;
+  const char* end = value.raw_json_token().data() - 1;
+  while (*end != ':') --end;
+  while (*end != '"') --end;
+  const std::string_view raw(start, static_cast<std::size_t>(end - start));
+  if (!window_.mayHoldEscapes || raw.find('\\') == std::string_view::npos) return raw;
   std::string_view text;
   check(field.unescaped_key().get(text));
   return text;
