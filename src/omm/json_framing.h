@@ -64,6 +64,11 @@ class JsonFraming {
   // source pass through; memory that cannot be had raises 7.
   bool nextWindow(JsonWindow& window);
 
+  // The bytes held now: about one window, one entry and one block of the
+  // source at most, whatever the file's size and whatever stands between its
+  // entries.
+  std::size_t heldBytes() const { return size_ - 1; }
+
  private:
   enum class State { kStart, kArrayOpen, kInEntry, kAfterEntry, kBeforeEntry, kAfterDocument, kFinished };
 
