@@ -118,8 +118,9 @@ bool JsonFraming::nextWindow(JsonWindow& window) {
   if (last) state_ = State::kFinished;
   window.faultAfter = faulty_;
   if (ends_.empty()) return faulty_;
-  // The window's brackets stand on bytes already scanned: the one before its
-  // first entry, and the one after its last (given back on the next call).
+  // The window's brackets stand on the byte before its first entry, which
+  // has been scanned and is needed no more, and on the byte after its last,
+  // which is given back on the next call.
   const std::size_t base = firstStart_ - 1;
   const std::size_t close = ends_.back();
   patchedAt_ = close;
