@@ -225,7 +225,7 @@ const char* JsonOmmReader::walk(od::value value, int depth) {
 // the UTF-8 and that no control character stands unescaped; a string without
 // a backslash is then its own text, and one with escapes is unescaped (and
 // its escapes checked) by the parser.
-std::string_view JsonOmmReader::stringText(od::value value) {
+inline std::string_view JsonOmmReader::stringText(od::value value) {
   const std::string_view token = withoutTrailingBlanks(value.raw_json_token());
   const std::string_view inner = token.substr(1, token.size() - 2);
   if (!window_.mayHoldEscapes || inner.find('\\') == std::string_view::npos) {
@@ -242,7 +242,7 @@ std::string_view JsonOmmReader::stringText(od::value value) {
 // A member's key, unescaped as for strings. It ends at its closing quote,
 // the last one before the colon in front of its value: only blanks may stand
 // between the three.
-std::string_view JsonOmmReader::keyText(od::field& field, od::value& value) {
+inline std::string_view JsonOmmReader::keyText(od::field& field, od::value& value) {
   const char* start = field.key().raw();
   const char* end = value.raw_json_token().data() - 1;
   while (*end != ':') --end;
