@@ -72,6 +72,11 @@ std::vector<ValueCase> valueCases() {
       {ndm(omm("", "<OBJECT_NAME>AO-7</OBJECT_NAME>")), OmmField::kObjectName, ""},
       {ndm(omm("<x><OBJECT_NAME>AO-7</OBJECT_NAME></x>")), OmmField::kObjectName, ""},
       {ndm("<omm><OBJECT_NAME>AO-7</OBJECT_NAME></omm>"), OmmField::kObjectName, ""},
+      // An element of a value's name one level deeper changes nothing.
+      {ndm(omm(satellite + "<x><OBJECT_NAME>X</OBJECT_NAME></x>")), OmmField::kObjectName, "AO-7"},
+      {ndm(omm("", "<MEAN_MOTION>12.53</MEAN_MOTION><x><MEAN_MOTION>1</MEAN_MOTION></x>")), OmmField::kMeanMotion,
+       "12.53"},
+      {ndm(omm("<OBJECT_NAME>A<OBJECT_NAME>X</OBJECT_NAME>B</OBJECT_NAME>")), OmmField::kObjectName, "AB"},
       // Wherever the section stands in the omm.
       {ndm("<omm><metadata>" + satellite + "</metadata></omm>"), OmmField::kObjectName, "AO-7"},
       // Names match as spelled.
@@ -118,19 +123,61 @@ TEST(XmlOmmReader, ValuesAreTheTextsOfTheirElementsInTheirSections) {
 }
 
 TEST(XmlOmmReader, AValueOfAnyLengthIsKeptUpToItsBoundThenMarkedCut) {
-  const std::string name(10000, 'N');
-  const std::string digits = "0." + std::string(200000, '0') + "1";
-  testing::BlockByteSource source(ndm(omm("<OBJECT_NAME>" + name + "</OBJECT_NAME>",
-                                          "<ECCENTRICITY>" + digits + "</ECCENTRICITY>")),
-                                  4096);
-  const auto reader = makeXmlOmmReader(source);
-  OmmEntry entry;
-  ASSERT_TRUE(reader->nextEntry(entry));
-  EXPECT_EQ(entry.get(OmmField::kObjectName), name);
-  EXPECT_FALSE(entry.isCut(OmmField::kObjectName));
-  EXPECT_EQ(entry.get(OmmField::kEccentricity), digits.substr(0, 64 * 1024));
-  EXPECT_TRUE(entry.isCut(OmmField::kEccentricity));
-  EXPECT_FALSE(reader->nextEntry(entry));
+  const std::size_t bound = 64 * 1024;
+  struct LengthCase {
+    std::size_t length;
+    bool cut;
+  };
+  const LengthCase cases[] = {{10000, false}, {bound, false}, {bound + 1, true}, {200000, true}};
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes");
+    const std::string name(c.length, 'N');
+    const std::string digits = "0." + std::string(c.length - 3, '0') + "1";
+    testing::BlockByteSource source(ndm(omm("<OBJECT_NAME>" + name + "</OBJECT_NAME>",
+                                            "<ECCENTRICITY>" + digits + "</ECCENTRICITY>")),
+                                    4096);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    ASSERT_TRUE(reader->nextEntry(entry));
+    EXPECT_EQ(entry.get(OmmField::kObjectName), name.substr(0, bound));
+    EXPECT_EQ(entry.isCut(OmmField::kObjectName), c.cut);
+    EXPECT_EQ(entry.get(OmmField::kEccentricity), digits.substr(0, bound));
+    EXPECT_EQ(entry.isCut(OmmField::kEccentricity), c.cut);
+    EXPECT_FALSE(reader->nextEntry(entry));
+  }
+}
+
+// Expat holds an unfinished token whole: more than 4 MiB from one tag to
+// the next is refused, at the end of the block where it passes the bound,
+// after the entries before it.
+TEST(XmlOmmReader, MoreThanTheBoundBetweenTwoTagsIsMalformed) {
+  const std::size_t bound = 4 * 1024 * 1024;
+  const std::size_t over = bound + 2 * 65536;
+  const std::string two = named("A") + named("B");
+  struct TokenCase {
+    const char* what;
+    std::string xml;
+    std::size_t entries;
+    int error;
+  };
+  const TokenCase cases[] = {
+      {"an attribute", ndm(two + "<omm a=\"" + std::string(over, 'a') + "\"/>"), 2, kInputPastEnd},
+      {"an attribute never closed", ndm(two + "<omm a=\"" + std::string(over, 'a')), 2, kInputPastEnd},
+      {"a value's text", ndm(two + named(std::string(over, 'N'))), 2, kInputPastEnd},
+      {"a text outside values", ndm(two + "<omm>" + std::string(over, 't') + "</omm>"), 2, kInputPastEnd},
+      {"blanks", ndm(two + std::string(over, ' ') + named("C")), 2, kInputPastEnd},
+      {"a comment", ndm(two + "<!--" + std::string(over, 'c') + "-->"), 2, kInputPastEnd},
+      {"a document of blanks", std::string(over, ' ') + ndm(two), 0, kInputPastEnd},
+      // Up to the bound, a long token is read.
+      {"an attribute within the bound", ndm(two + "<omm a=\"" + std::string(bound - 100, 'a') + "\"/>"), 3, 0},
+      {"a text within the bound", ndm(two + named(std::string(bound - 100, 'N'))), 3, 0},
+  };
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReadResult read = readXml(c.xml);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.entries.size(), c.entries);
+  }
 }
 
 // A document that is well formed, and how many entries it has.
