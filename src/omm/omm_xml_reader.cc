@@ -21,6 +21,7 @@
 // A document type declaration ends the parse as malformed where it starts:
 // the entities an internal subset declares would otherwise be expanded (the
 // "billion laughs"), and no OMM file needs one. Nothing is ever fetched.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <exception>
@@ -34,6 +35,7 @@
 #include "base/errors.h"
 #include "omm/omm_reader.h"
 #include "omm/xml_handoff.h"
+#include "omm/xml_pieces.h"
 
 namespace tleconv {
 namespace {
@@ -87,10 +89,14 @@ struct ParserFree {
 // and of the sink, which pass through.
 class EntryParser final : public XmlBlockParser {
  public:
-  EntryParser();
-  bool created() const { return parser_ != nullptr; }
+  // With `insideRoot`, the parse starts inside an `ndm` root, between two
+  // of its entries, in UTF-8.
+  explicit EntryParser(bool insideRoot);
 
   XmlParsed parse(std::string_view block, bool last, XmlEntrySink& sink) override;
+  bool endsBetweenEntries() const override {
+    return !malformed_ && utf8_ && rootIsNdm_ && depth_ == 1 && lastEntryEnd_ + kEntryEndLength == fed_;
+  }
 
  private:
   static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes);
@@ -98,6 +104,7 @@ class EntryParser final : public XmlBlockParser {
   static void XMLCALL onText(void* self, const XML_Char* text, int length);
   static void XMLCALL onDoctype(void* self, const XML_Char* name, const XML_Char* system, const XML_Char* publicId,
                                 int internalSubset);
+  static void XMLCALL onDeclaration(void* self, const XML_Char* version, const XML_Char* encoding, int standalone);
 
   void start(std::string_view name);
   void end();
@@ -132,23 +139,42 @@ class EntryParser final : public XmlBlockParser {
   std::optional<OmmField> field_;  // the value being read, when in one
   bool malformed_ = false;
   std::exception_ptr caught_;
-  // The bytes given to expat so far, and where the last tag began.
+  // The bytes given to expat so far, where the last tag began, and where
+  // the end tag of the last entry that is a child of the root began.
+  static constexpr long long kEntryEndLength = 6;  // </omm>
   long long fed_ = 0;
   long long lastTag_ = 0;
+  long long lastEntryEnd_ = -kEntryEndLength;
+  bool insideRoot_;
+  bool utf8_ = true;  // the document is read as UTF-8
 };
 
-EntryParser::EntryParser() : parser_(XML_ParserCreate(nullptr)) {
+EntryParser::EntryParser(bool insideRoot)
+    : parser_(XML_ParserCreate(insideRoot ? "UTF-8" : nullptr)), insideRoot_(insideRoot) {
   if (!parser_) return;
   XML_Parser parser = parser_.get();
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+  XML_SetXmlDeclHandler(parser, onDeclaration);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
 XmlParsed EntryParser::parse(std::string_view block, bool last, XmlEntrySink& sink) {
+  if (!parser_) return XmlParsed::kNoMemory;
   XML_Parser parser = parser_.get();
   sink_ = &sink;
+  if (fed_ == 0 && insideRoot_) {
+    constexpr std::string_view kRoot = "<ndm>";
+    if (XML_Parse(parser, kRoot.data(), static_cast<int>(kRoot.size()), XML_FALSE) == XML_STATUS_ERROR) {
+      return XmlParsed::kNoMemory;
+    }
+    fed_ = static_cast<long long>(kRoot.size());
+  }
+  // A document in UTF-16 starts with a zero byte in its first two.
+  for (std::size_t i = 0; fed_ + static_cast<long long>(i) < 2 && i < block.size(); ++i) {
+    if (block[i] == '\0') utf8_ = false;
+  }
   do {
     // Blocks are far smaller than an int; a larger one goes in parts.
     const std::size_t part = block.size() < INT_MAX ? block.size() : INT_MAX;
@@ -184,6 +210,16 @@ void XMLCALL EntryParser::onText(void* self, const XML_Char* text, int length) {
 
 void XMLCALL EntryParser::onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
   static_cast<EntryParser*>(self)->fail();
+}
+
+void XMLCALL EntryParser::onDeclaration(void* self, const XML_Char*, const XML_Char* encoding, int) {
+  if (encoding == nullptr) return;
+  std::string_view name(encoding);
+  const std::string_view utf8 = "UTF-8";
+  auto* parser = static_cast<EntryParser*>(self);
+  parser->utf8_ = name.size() == utf8.size() && std::equal(name.begin(), name.end(), utf8.begin(), [](char a, char b) {
+                    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+                  });
 }
 
 void EntryParser::fail() {
@@ -241,6 +277,7 @@ void EntryParser::end() {
     section_ = Section::kNone;
   } else if (ommDepth_ != 0 && depth_ == ommDepth_) {
     // The entry is whole: it is handed on before the parse goes on.
+    if (ommDepth_ == 2) lastEntryEnd_ = lastTag_;
     ommDepth_ = 0;
     sink_->take(entry_);
   }
@@ -257,19 +294,17 @@ void EntryParser::text(std::string_view text) {
   entry_.append(*field_, text);
 }
 
-// The reader: the caller's thread reads the source and converts; the parse
-// runs on the hand-off's thread.
+// The reader: the caller's thread reads the source and converts; the
+// document is parsed on other threads, in pieces (xml_pieces.h).
 class XmlOmmReader final : public OmmReader {
  public:
-  explicit XmlOmmReader(ByteSource& source) : handoff_(source, parser_) {
-    if (!parser_.created()) raiseError(kOutOfMemory);
-  }
+  XmlOmmReader(ByteSource& source, const XmlPieceSizes& sizes)
+      : pieces_(source, [](bool insideRoot) { return std::make_unique<EntryParser>(insideRoot); }, sizes) {}
 
   bool nextEntry(OmmEntry& entry) override;
 
  private:
-  EntryParser parser_;  // the parse thread's alone once it runs
-  XmlHandoff handoff_;  // after the parser: it goes first, and joins
+  XmlPieces pieces_;
   bool done_ = false;
   bool failed_ = false;
 };
@@ -279,9 +314,9 @@ bool XmlOmmReader::nextEntry(OmmEntry& entry) {
   if (failed_) raiseError(kInputPastEnd);
   if (done_) return false;
   try {
-    if (handoff_.next(entry)) return true;
+    if (pieces_.next(entry)) return true;
     done_ = true;
-    switch (handoff_.ended()) {
+    switch (pieces_.ended()) {
       case XmlParsed::kEnded:
         return false;
       case XmlParsed::kNoMemory:
@@ -300,6 +335,14 @@ bool XmlOmmReader::nextEntry(OmmEntry& entry) {
 
 }  // namespace
 
-std::unique_ptr<OmmReader> makeXmlOmmReader(ByteSource& source) { return std::make_unique<XmlOmmReader>(source); }
+std::unique_ptr<OmmReader> makeXmlOmmReader(ByteSource& source) {
+  return std::make_unique<XmlOmmReader>(source, XmlPieceSizes());
+}
+
+std::unique_ptr<OmmReader> makeXmlOmmReaderInPieces(ByteSource& source, std::size_t pieceBytes) {
+  XmlPieceSizes sizes;
+  sizes.target = pieceBytes;
+  return std::make_unique<XmlOmmReader>(source, sizes);
+}
 
 }  // namespace tleconv

@@ -57,15 +57,18 @@ class XmlEntrySink {
   ~XmlEntrySink() = default;
 };
 
-// What the parse thread runs.
+// What a parse thread runs.
 class XmlBlockParser {
  public:
+  virtual ~XmlBlockParser() = default;
   // Parses a block, or with `last` the end of the data; each entry that
   // ends on the way goes to `sink`. Exceptions pass through.
   virtual XmlParsed parse(std::string_view block, bool last, XmlEntrySink& sink) = 0;
-
- protected:
-  ~XmlBlockParser() = default;
+  // After blocks that parsed and went on: whether they end right after an
+  // entry that is a child of the root, with nothing left unparsed, in a
+  // document read as UTF-8. A parser that starts inside the root can go on
+  // from there as this one would (xml_pieces.h).
+  virtual bool endsBetweenEntries() const = 0;
 };
 
 class XmlHandoff final : private XmlEntrySink {

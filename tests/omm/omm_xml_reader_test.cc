@@ -17,9 +17,17 @@ using testing::field;
 using testing::readFile;
 using testing::ReadResult;
 
-ReadResult readXml(std::string bytes, std::size_t block = 65536) {
-  return testing::readAllEntries(makeXmlOmmReader, std::move(bytes), block);
+// With `pieces`, the reader cuts its document into pieces of that size:
+// 1 cuts after every `</omm>`.
+ReadResult readXml(std::string bytes, std::size_t block = 65536, std::size_t pieces = 0) {
+  if (pieces == 0) return testing::readAllEntries(makeXmlOmmReader, std::move(bytes), block);
+  return testing::readAllEntries([&](ByteSource& source) { return makeXmlOmmReaderInPieces(source, pieces); },
+                                 std::move(bytes), block);
 }
+
+// The piece sizes every case is read with: the reader's own, and a cut
+// after every entry.
+constexpr std::size_t kPieces[] = {0, 1};
 
 // One omm element around the given sections' contents.
 std::string omm(const std::string& metadata, const std::string& meanElements = "",
@@ -38,9 +46,11 @@ std::string named(const std::string& name) { return omm("<OBJECT_NAME>" + name +
 
 TEST(XmlOmmReader, TheSampleGivesItsSetsInAnyBlocks) {
   const std::string bytes = readFile(examplePath("amateur-sample.xml")) + "\r\n\r\n";
-  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
-    SCOPED_TRACE("blocks of " + std::to_string(block));
-    testing::expectSampleEntries(readXml(bytes, block));
+  for (const std::size_t pieces : kPieces) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+      SCOPED_TRACE("blocks of " + std::to_string(block) + ", pieces of " + std::to_string(pieces));
+      testing::expectSampleEntries(readXml(bytes, block, pieces));
+    }
   }
 }
 
@@ -114,7 +124,7 @@ TEST(XmlOmmReader, ValuesAreTheTextsOfTheirElementsInTheirSections) {
   for (const ValueCase& c : valueCases()) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
       SCOPED_TRACE(c.xml + " in blocks of " + std::to_string(block));
-      const ReadResult read = readXml(c.xml, block);
+      const ReadResult read = readXml(c.xml, block, block == 1 ? 1 : 0);
       EXPECT_EQ(read.error, 0);
       ASSERT_EQ(read.entries.size(), 1u);
       EXPECT_EQ(field(read.entries[0], c.field), c.expected);
@@ -173,10 +183,12 @@ TEST(XmlOmmReader, MoreThanTheBoundBetweenTwoTagsIsMalformed) {
       {"a text within the bound", ndm(two + named(std::string(bound - 100, 'N'))), 3, 0},
   };
   for (const TokenCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ReadResult read = readXml(c.xml);
-    EXPECT_EQ(read.error, c.error);
-    EXPECT_EQ(read.entries.size(), c.entries);
+    for (const std::size_t pieces : kPieces) {
+      SCOPED_TRACE(c.what + std::string(", pieces of ") + std::to_string(pieces));
+      const ReadResult read = readXml(c.xml, 65536, pieces);
+      EXPECT_EQ(read.error, c.error);
+      EXPECT_EQ(read.entries.size(), c.entries);
+    }
   }
 }
 
@@ -201,10 +213,12 @@ TEST(XmlOmmReader, AnNdmOfOmmsOrOneOmm) {
        1},
   };
   for (const ShapeCase& c : cases) {
-    SCOPED_TRACE(c.xml);
-    const ReadResult read = readXml(c.xml, 1);
-    EXPECT_EQ(read.error, 0);
-    EXPECT_EQ(read.entries.size(), c.entries);
+    for (const std::size_t pieces : kPieces) {
+      SCOPED_TRACE(c.xml + ", pieces of " + std::to_string(pieces));
+      const ReadResult read = readXml(c.xml, 1, pieces);
+      EXPECT_EQ(read.error, 0);
+      EXPECT_EQ(read.entries.size(), c.entries);
+    }
   }
 }
 
@@ -270,7 +284,7 @@ TEST(XmlOmmReader, AMalformedDocumentGivesTheEntriesBeforeItsFaultThenRaises62) 
   for (const MalformedCase& c : malformedCases()) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
       SCOPED_TRACE(c.xml.substr(0, 120) + " in blocks of " + std::to_string(block));
-      const ReadResult read = readXml(c.xml, block);
+      const ReadResult read = readXml(c.xml, block, block == 1 ? 1 : 0);
       EXPECT_EQ(read.error, kInputPastEnd);
       EXPECT_EQ(read.entries.size(), c.entriesBefore);
     }
@@ -300,7 +314,7 @@ TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
   for (const std::size_t block : {std::size_t{100}, std::size_t{65536}}) {
     SCOPED_TRACE("blocks of " + std::to_string(block));
     FailingSource source(xml.substr(0, twelfth), block);
-    const auto reader = makeXmlOmmReader(source);
+    const auto reader = block == 100 ? makeXmlOmmReaderInPieces(source, 1) : makeXmlOmmReader(source);
     OmmEntry entry;
     int entries = 0;
     const int error = testing::raisedNumber([&] {
@@ -317,9 +331,52 @@ TEST(XmlOmmReader, AReaderLeftUnfinishedEndsAtOnce) {
   for (int i = 0; i < 1000; ++i) xml += named("A");
   for (const std::size_t taken : {0, 1, 500}) {
     testing::BlockByteSource source(xml + "</ndm>", 4096);
-    const auto reader = makeXmlOmmReader(source);
+    const auto reader = taken == 1 ? makeXmlOmmReaderInPieces(source, 1) : makeXmlOmmReader(source);
     OmmEntry entry;
     for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(reader->nextEntry(entry));
+  }
+}
+
+// The document is cut after a `</omm>`: one that ends no entry of the root,
+// or a document that is not read as UTF-8, is read as if it were never cut.
+TEST(XmlOmmReader, AnEndTagThatEndsNoEntryIsNoCut) {
+  const std::string ab = named("A") + named("B");
+  const ShapeCase wellFormed[] = {
+      {ndm(named("A") + "<!-- </omm> -->" + named("B")), 2},
+      {ndm(named("A") + "<?note </omm>?>" + named("B")), 2},
+      {ndm(omm("<OBJECT_NAME><![CDATA[</omm>]]></OBJECT_NAME>") + named("B")), 2},
+      {ndm(named("A") + "<oem>" + named("X") + "</oem>" + named("B")), 2},
+      {"<omm><metadata><OBJECT_NAME>A</OBJECT_NAME></metadata></omm>", 1},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ndm>" + named("A") + named("\xE9") + "</ndm>", 2},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?><ndm>" + ab + "</ndm>", 2},
+  };
+  for (const ShapeCase& c : wellFormed) {
+    SCOPED_TRACE(c.xml);
+    const ReadResult whole = readXml(c.xml, 65536, 0);
+    const ReadResult cut = readXml(c.xml, 3, 1);
+    EXPECT_EQ(cut.error, 0);
+    EXPECT_EQ(cut.entries.size(), c.entries);
+    EXPECT_EQ(cut.entries, whole.entries);
+  }
+  // Broken after a cut that was none: the entries before the fault.
+  const MalformedCase malformed[] = {
+      {ndm(named("A") + "<!-- </omm> --" + named("B")), 1},
+      {ndm(named("A") + "<oem>" + named("X") + named("B")), 1},
+      {ndm(named("A") + "<x>" + named("B") + "</y>" + named("C")), 1},
+  };
+  for (const MalformedCase& c : malformed) {
+    SCOPED_TRACE(c.xml);
+    const ReadResult cut = readXml(c.xml, 3, 1);
+    EXPECT_EQ(cut.error, kInputPastEnd);
+    EXPECT_EQ(cut.entries.size(), c.entriesBefore);
+  }
+  // In UTF-16, whose `</omm>` no byte search finds.
+  std::string utf16;
+  for (const char c : "<ndm>" + ab + "</ndm>") utf16 += std::string{c, '\0'};
+  for (const std::size_t pieces : kPieces) {
+    const ReadResult read = readXml(utf16, 5, pieces);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.entries.size(), 2u);
   }
 }
 
@@ -345,7 +402,7 @@ TEST(XmlOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
       std::string bytes = spoil ? xml : xml.substr(0, at);
       if (spoil) bytes[at] = '\xFF';
       SCOPED_TRACE((spoil ? "spoilt at " : "cut at ") + std::to_string(at));
-      const ReadResult read = readXml(bytes, 512);
+      const ReadResult read = readXml(bytes, 512, at % 2 == 0 ? 0 : 1);
       ASSERT_EQ(read.error, kInputPastEnd);
       std::size_t expected = 0;
       while (expected < ends.size() && ends[expected] < at) ++expected;
