@@ -15,8 +15,9 @@
 // whatever the file holds.
 //
 // Expat's scanning is most of the time an XML file takes (its text is about
-// six times the size of the same sets as two-line elements), so it runs on a
-// thread of its own, a few blocks ahead of the conversion (xml_handoff.h).
+// six times the size of the same sets as two-line elements), so the document
+// is parsed in pieces, side by side, on threads of their own ahead of the
+// conversion (xml_pieces.h); the walk here knows no thread.
 //
 // A document type declaration ends the parse as malformed where it starts:
 // the entities an internal subset declares would otherwise be expanded (the
