@@ -15,7 +15,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run install clean
+.PHONY: all build run test test-quick check-layers asan tsan fuzz-build fuzz fuzz-smoke deps deps-run install clean
 
 all: build
 
@@ -40,11 +40,13 @@ run: deps-run
 
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once, then a short run of every fuzz target.
+# valgrind once, the tests that read XML (the one reader with threads) under
+# ThreadSanitizer, then a short run of every fuzz target.
 test: check-layers build
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)
 	$(MAKE) --no-print-directory asan
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz-smoke
 
 test-quick: build
@@ -58,6 +60,12 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The tsan preset builds only the program and the tests it runs.
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
 
 fuzz-build: deps
 	cmake --preset fuzz >/dev/null
