@@ -10,6 +10,7 @@
 // it. A line without "=" makes the file malformed from there on; a complete
 // message before it is still given, and the fault is raised at the next call.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -39,8 +40,9 @@ std::string_view withoutUnit(std::string_view value) {
 }
 
 // The keys of a file's first message, which every later message must have
-// too. Messages of one file almost always list their keys in the same order,
-// so each key is first looked for where the last one was found.
+// too, each with the field it names. Messages of one file almost always
+// list their keys in the same order, so each key is first looked for where
+// the last one was found: that one comparison also names its field.
 class FirstMessageKeys {
  public:
   // Keys beyond these bounds are not asked of later messages: they bound the
@@ -50,29 +52,32 @@ class FirstMessageKeys {
 
   // A new message begins.
   void beginMessage() {
-    seen_.assign(keys_.size(), false);
+    ++message_;
     seenCount_ = 0;
     next_ = 0;
   }
 
-  void see(std::string_view key) {
+  // Notes a key of the message; the field it names, if any.
+  std::optional<OmmField> see(std::string_view key) {
     if (recording_) {
       if (keys_.size() < kMostKeys && key.size() <= kLongestKey &&
-          std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
-        keys_.emplace_back(key);
+          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == key; }) == keys_.end()) {
+        keys_.push_back({std::string(key), ommFieldNamed(key), 0});
       }
-      return;
+      return ommFieldNamed(key);
     }
     std::size_t at = next_;
-    if (at >= keys_.size() || keys_[at] != key) {
-      at = static_cast<std::size_t>(std::find(keys_.begin(), keys_.end(), key) - keys_.begin());
-      if (at == keys_.size()) return;
+    if (at >= keys_.size() || keys_[at].name != key) {
+      at = static_cast<std::size_t>(
+          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == key; }) - keys_.begin());
+      if (at == keys_.size()) return ommFieldNamed(key);
     }
     next_ = at + 1;
-    if (!seen_[at]) {
-      seen_[at] = true;
+    if (keys_[at].seenIn != message_) {
+      keys_[at].seenIn = message_;
       ++seenCount_;
     }
+    return keys_[at].field;
   }
 
   // Whether the message has every key of the first one; true for the first.
@@ -82,8 +87,13 @@ class FirstMessageKeys {
   void endMessage() { recording_ = false; }
 
  private:
-  std::vector<std::string> keys_;
-  std::vector<bool> seen_;
+  struct Key {
+    std::string name;
+    std::optional<OmmField> field;
+    std::uint64_t seenIn;  // the last message that had it
+  };
+  std::vector<Key> keys_;
+  std::uint64_t message_ = 0;
   std::size_t seenCount_ = 0;
   std::size_t next_ = 0;
   bool recording_ = true;
@@ -126,8 +136,7 @@ class KvnOmmReader : public OmmReader {
         continue;
       }
       inMessage = true;
-      keys_.see(key);
-      const std::optional<OmmField> field = ommFieldNamed(key);
+      const std::optional<OmmField> field = keys_.see(key);
       if (!field) continue;
       std::string_view value = trimBlanks(line.substr(equals + 1));
       const bool valueCut = cut || value.size() > kKeptValueLength;
