@@ -256,13 +256,17 @@ TEST(ProgramOmm, AValueOf64KiBIsReadAndOneByteMoreRejectsTheEntry) {
 }
 
 TEST(ProgramOmm, OddNamesAndHeaders) {
-  // A CSV header ends within the first block of 64 KiB, or the file is no CSV.
-  const std::string longHeader = "X" + std::string(65'536, 'X') + "," + csvHeader();
-  const std::string header = "X" + std::string(60'000, 'X') + "," + csvHeader();
+  // A CSV header ends within the first block of 64 KiB, or the file is no
+  // CSV, even with every name it needs within that block.
+  const auto withLastColumn = [](std::string line, std::size_t length) {
+    return line.insert(line.size() - 2, "," + std::string(length, 'X'));
+  };
   expectRuns({
       {"U+007F in a name", csvHeader() + csvRow({{"OBJECT_NAME", "AO\x7F" "27"}}), 1, {}, {}, {"Satellite: AO?27"}},
-      {"a CSV header line longer than 64 KiB", longHeader + "X," + csvRow(), 0, {kNoSets, kNoSetsSecond}, {}, {}},
-      {"a CSV header line of 60,000 bytes", header + "X," + csvRow(), 1, {kSuccess}, {}, {"Satellite: ISS (ZARYA)"}},
+      {"a CSV header line longer than 64 KiB", withLastColumn(csvHeader(), 65'536) + withLastColumn(csvRow(), 1), 0,
+       {kNoSets, kNoSetsSecond}, {}, {}},
+      {"a CSV header line of 60,000 bytes", withLastColumn(csvHeader(), 60'000) + withLastColumn(csvRow(), 1), 1,
+       {kSuccess}, {}, {"Satellite: ISS (ZARYA)"}},
   });
 }
 
