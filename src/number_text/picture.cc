@@ -1,5 +1,7 @@
 #include "number_text/picture.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/errors.h"
@@ -11,6 +13,14 @@ namespace {
 // A numeric picture holds at most this many digit positions, so that every
 // value it shows is a whole number of at most 18 digits.
 constexpr int kMaxDigitPositions = 18;
+
+// The text of a decimal gives the picture's digits when the picture has at
+// most this many positions, and the value lies within kSureOffset of the
+// picture's last place from the text's: the general text's 16 digits then
+// round to within 0.005 of that place, so its error and the value's together
+// stay far from the half at which the picture's rounding would turn.
+constexpr int kMaxSureDigitPositions = 14;
+constexpr Extended kSureOffset = 0.01L;
 
 // A general text whose exponent is below this shows as zero.
 constexpr int kSmallestExponent = -36;
@@ -98,6 +108,18 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
     kept = digits * kWholePowersOfTen[-dropped];
   }
 
+  return putKeptUnits(out, field, kept, negative, value);
+}
+
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+}  // namespace
+
+char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
+  const int decimals = field.fractionPositions;
+
   // Integer digits the picture cannot hold.
   const QuotientAndRemainder split = divideByPowerOfTen(kept, decimals);
   const std::uint64_t whole = split.quotient;
@@ -129,6 +151,74 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
   // A few blanks at most: no call for them.
   while (at > out) *--at = ' ';
   return end;
+}
+
+char* putDecimalPicture(char* out, const PictureField& field, Extended value, std::string_view decimal) {
+  const int decimals = field.fractionPositions;
+  // The picture's own rounding is only sure to land back on the text's value
+  // while the general text's 16 digits reach two places past the picture's
+  // last one.
+  if (field.integerPositions + decimals > kMaxSureDigitPositions) return putPicture(out, field, value);
+
+  // The text's shape: blanks, one sign, digits, one point, digits, nothing
+  // after them. Any other shape takes the whole way.
+  const char* at = decimal.data();
+  const char* const end = at + decimal.size();
+  while (at != end && *at == ' ') ++at;
+  if (at != end && (*at == '-' || *at == '+')) ++at;
+  while (at != end && *at == '0') ++at;  // leading zeros show as nothing
+  const char* const integerBegin = at;
+  std::uint64_t units = 0;
+  for (; at != end && isDigit(*at); ++at) units = units * 10 + static_cast<unsigned>(*at - '0');
+  const int integerDigits = static_cast<int>(at - integerBegin);
+  const char* fractionBegin = at;
+  if (at != end && *at == '.') {
+    fractionBegin = ++at;
+    for (; at != end && isDigit(*at); ++at) units = units * 10 + static_cast<unsigned>(*at - '0');
+  }
+  const int fractionDigits = static_cast<int>(at - fractionBegin);
+  if (at != end || integerDigits > field.integerPositions || fractionDigits > decimals) {
+    return putPicture(out, field, value);
+  }
+
+  // The value must be the text's to within a hundredth of the picture's last
+  // place (its general text is then within a fiftieth, and rounds back to
+  // exactly the text's digits); zero must be a positive zero, which shows
+  // no sign.
+  const bool negative = value < 0;
+  if (units == 0) {
+    if (value != 0 || std::signbit(value)) return putPicture(out, field, value);
+  } else {
+    const Extended scaled = (negative ? -value : value) * powerOfTen(decimals);
+    const Extended off = scaled - static_cast<Extended>(units) * powerOfTen(decimals - fractionDigits);
+    if (!(off <= kSureOffset && off >= -kSureOffset)) return putPicture(out, field, value);
+  }
+
+  // The "-" that does not fit gives the overflow text.
+  const int integerShown = integerDigits > 0 ? integerDigits : 1;
+  const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
+  if (needed > field.width) return putPicture(out, field, value);
+
+  // The text's own digits, from the right end: the decimals and the zeros
+  // that complete them, the point, the integer digits or a single "0", the
+  // sign, blanks.
+  char* const fieldEnd = out + field.width;
+  char* put = fieldEnd;
+  if (decimals > 0) {
+    for (int zeros = decimals - fractionDigits; zeros > 0; --zeros) *--put = '0';
+    put -= fractionDigits;
+    std::memcpy(put, fractionBegin, static_cast<std::size_t>(fractionDigits));
+    *--put = '.';
+  }
+  if (integerDigits > 0) {
+    put -= integerDigits;
+    std::memcpy(put, integerBegin, static_cast<std::size_t>(integerDigits));
+  } else {
+    *--put = '0';
+  }
+  if (negative) *--put = '-';
+  while (put > out) *--put = ' ';
+  return fieldEnd;
 }
 
 Text formatPicture(std::string_view picture, Extended value) {
