@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "base/errors.h"
 #include "base/extended.h"
-#include "number_text/digit_values.h"
 #include "number_text/parse_number.h"
 
 namespace tleconv {
@@ -181,13 +181,53 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
   cutLineFields(window.line1, window.line2, set);
 }
 
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Each byte of the word that is 0: 0x80 in its place, 0 elsewhere. A byte
+// is 0 when neither its high bit nor the high bit of its low seven bits
+// plus 0x7F is set; the sums stay within their bytes.
+std::uint64_t zeroBytes(std::uint64_t word) { return ~(word | ((word & ~kHighBits) + kEveryByte * 0x7F)) & kHighBits; }
+
+// Each byte of the word below 10, marked the same way.
+std::uint64_t bytesBelowTen(std::uint64_t word) {
+  return ~(word | ((word & ~kHighBits) + kEveryByte * (0x80 - 10))) & kHighBits;
+}
+
+// What eight bytes add to a line's sum, each in its own byte: a digit its
+// value, a "-" 1, any other byte 0.
+std::uint64_t lineValues(std::uint64_t bytes) {
+  const std::uint64_t digits = bytes ^ (kEveryByte * '0');  // "0" to "9" become 0 to 9
+  const std::uint64_t isDigit = (bytesBelowTen(digits) >> 7) * 0xFF;
+  return (digits & isDigit) + (zeroBytes(bytes ^ (kEveryByte * '-')) >> 7);
+}
+
+}  // namespace
+
 char lineCheckDigit(std::string_view line) {
   // The sum needs no parsing: parseNumber of a single byte is its digit
   // value. The sum is at most 68 x 9 = 612, a whole number whose general
-  // text ends in its units digit.
-  static constexpr ChecksumValues kValues = checksumValues(/*minus=*/1, /*plus=*/0);
-  int sum = 0;
-  for (const char c : line.substr(0, kLineLength - 1)) sum += kValues[static_cast<unsigned char>(c)];
+  // text ends in its units digit. Eight bytes are summed at a time, each in
+  // its own byte of a word (at most 9 x 9 = 81 there), and the bytes of the
+  // word are added up at the end.
+  line = line.substr(0, kLineLength - 1);
+  std::uint64_t lanes = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, line.data() + at, 8);
+    lanes += lineValues(bytes);
+  }
+  if (at < line.size()) {
+    std::uint64_t bytes = 0;  // a byte 0 adds nothing
+    std::memcpy(&bytes, line.data() + at, line.size() - at);
+    lanes += lineValues(bytes);
+  }
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+  const std::uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
+  const auto sum = static_cast<unsigned>((pairs * 0x0001000100010001) >> 48);
   return static_cast<char>('0' + sum % 10);
 }
 
