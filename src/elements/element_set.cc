@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/byte_lanes.h"
 #include "base/errors.h"
 #include "base/extended.h"
 #include "number_text/parse_number.h"
@@ -183,25 +184,12 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
 
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// Each byte of the word that is 0: 0x80 in its place, 0 elsewhere. A byte
-// is 0 when neither its high bit nor the high bit of its low seven bits
-// plus 0x7F is set; the sums stay within their bytes.
-std::uint64_t zeroBytes(std::uint64_t word) { return ~(word | ((word & ~kHighBits) + kEveryByte * 0x7F)) & kHighBits; }
-
-// Each byte of the word below 10, marked the same way.
-std::uint64_t bytesBelowTen(std::uint64_t word) {
-  return ~(word | ((word & ~kHighBits) + kEveryByte * (0x80 - 10))) & kHighBits;
-}
-
 // What eight bytes add to a line's sum, each in its own byte: a digit its
 // value, a "-" 1, any other byte 0.
 std::uint64_t lineValues(std::uint64_t bytes) {
   const std::uint64_t digits = bytes ^ (kEveryByte * '0');  // "0" to "9" become 0 to 9
-  const std::uint64_t isDigit = (bytesBelowTen(digits) >> 7) * 0xFF;
-  return (digits & isDigit) + (zeroBytes(bytes ^ (kEveryByte * '-')) >> 7);
+  const std::uint64_t isDigit = (lanesBelow(digits, 10) >> 7) * 0xFF;
+  return (digits & isDigit) + (lanesEqualTo(bytes, '-') >> 7);
 }
 
 }  // namespace
@@ -216,9 +204,7 @@ char lineCheckDigit(std::string_view line) {
   std::uint64_t lanes = 0;
   std::size_t at = 0;
   for (; at + 8 <= line.size(); at += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, line.data() + at, 8);
-    lanes += lineValues(bytes);
+    lanes += lineValues(loadLanes(line.data() + at));
   }
   if (at < line.size()) {
     std::uint64_t bytes = 0;  // a byte 0 adds nothing
