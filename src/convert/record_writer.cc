@@ -1,6 +1,5 @@
 #include "convert/record_writer.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "base/errors.h"
@@ -17,8 +16,6 @@ const PictureField kAnglePicture = pictureField("#####.####");
 const PictureField kEccentricityPicture = pictureField("####.#######");
 const PictureField kMotionPicture = pictureField("#####.########");
 const PictureField kWholePicture = pictureField("#####");
-
-constexpr std::size_t kMaxEccentricityField = 7;  // the digits of the field, without their point
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
@@ -41,20 +38,17 @@ class RecordBytes {
     std::memset(at_, ' ', static_cast<std::size_t>(count));
     at_ += count;
   }
-  // A value read from a decimal text: the text saves the work of its digits.
-  void picture(const PictureField& field, Extended value, std::string_view text) {
-    at_ = putDecimalPicture(at_, field, value, text);
-  }
+  void picture(const PictureField& field, Extended value) { at_ = putPicture(at_, field, value); }
   void lineEnd() {
     *at_++ = '\r';
     *at_++ = '\n';
   }
   // One record line: label, blanks, value through a picture, unit, CR LF.
-  void line(std::string_view label, int count, const PictureField& field, Extended value, std::string_view text,
+  void line(std::string_view label, int count, const PictureField& field, Extended value,
             std::string_view unit = {}) {
     put(label);
     blanks(count);
-    picture(field, value, text);
+    picture(field, value);
     put(unit);
     lineEnd();
   }
@@ -112,24 +106,7 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentri
   return checksum;
 }
 
-// The eccentricity field's digits as the decimal they stand for (0006703 is
-// .0006703), in `point`, which has room for the field and its point.
-std::string_view eccentricityDecimal(std::string_view field, char (&point)[kMaxEccentricityField + 1]) {
-  if (field.size() > kMaxEccentricityField) return {};  // no such field: the value alone gives the digits
-  point[0] = '.';
-  std::memcpy(point + 1, field.data(), field.size());
-  return {point, field.size() + 1};
-}
-
-// A whole number's decimal digits, in `digits`.
-std::string_view wholeDecimal(std::int16_t whole, char (&digits)[8]) {
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, whole);
-  return {digits, static_cast<std::size_t>(written.ptr - digits)};
-}
-
 void putRecord(RecordBytes& out, const ElementSet& set) {
-  char point[kMaxEccentricityField + 1];
-  char digits[8];
   const GeneralTextBuffer eccentricity = formatGeneralToBuffer(set.eccentricity);
   const GeneralTextBuffer decay = decayGeneralText(set.decay);
   const std::int16_t checksum = checksumOf(set, eccentricity, decay);
@@ -140,27 +117,27 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.put("Catalog number: ");
   out.put(set.catalogText);
   out.lineEnd();
-  out.line("Epoch time:", 6, kEpochPicture, set.epoch, set.epochText);
+  out.line("Epoch time:", 6, kEpochPicture, set.epoch);
   // The element set number in its padded general text.
   out.put("Element set:");
   out.blanks(4);
   out.put(formatGeneralToBuffer(set.elementSet).view());
   out.put(" ");
   out.lineEnd();
-  out.line("Inclination:", 4, kAnglePicture, set.inclination, set.inclinationText, " deg");
-  out.line("RA of node:", 5, kAnglePicture, set.node, set.nodeText, " deg");
-  out.line("Eccentricity: ", 0, kEccentricityPicture, set.eccentricity, eccentricityDecimal(set.eccentricityText, point));
-  out.line("Arg of perigee: ", 0, kAnglePicture, set.perigee, set.perigeeText, " deg");
-  out.line("Mean anomaly:   ", 0, kAnglePicture, set.anomaly, set.anomalyText, " deg");
-  out.line("Mean motion:", 0, kMotionPicture, set.motion, set.motionText, " rev/day");
+  out.line("Inclination:", 4, kAnglePicture, set.inclination, " deg");
+  out.line("RA of node:", 5, kAnglePicture, set.node, " deg");
+  out.line("Eccentricity: ", 0, kEccentricityPicture, set.eccentricity);
+  out.line("Arg of perigee: ", 0, kAnglePicture, set.perigee, " deg");
+  out.line("Mean anomaly:   ", 0, kAnglePicture, set.anomaly, " deg");
+  out.line("Mean motion:", 0, kMotionPicture, set.motion, " rev/day");
   // The decay text through the text picture "&", which passes it unchanged.
   out.put("Decay rate:");
   out.blanks(kDecayColumns - static_cast<int>(decay.length));
   out.put(decay.view());
   out.put(" rev/day^2");
   out.lineEnd();
-  out.line("Epoch rev:", 11, kWholePicture, set.rev, set.revText);
-  out.line("Checksum:", 12, kWholePicture, checksum, wholeDecimal(checksum, digits));
+  out.line("Epoch rev:", 11, kWholePicture, set.rev);
+  out.line("Checksum:", 12, kWholePicture, checksum);
   out.lineEnd();
 }
 

@@ -14,11 +14,11 @@ namespace {
 // value it shows is a whole number of at most 18 digits.
 constexpr int kMaxDigitPositions = 18;
 
-// The text of a decimal gives the picture's digits when the picture has at
-// most this many positions, and the value lies within kSureOffset of the
-// picture's last place from the text's: the general text's 16 digits then
-// round to within 0.005 of that place, so its error and the value's together
-// stay far from the half at which the picture's rounding would turn.
+// A value within kSureOffset of the picture's last place from a point of
+// the picture's grid shows that point, when the picture has at most this
+// many positions: the general text's 16 digits then round to within 0.005 of
+// that place, so its error and the value's together stay far from the half
+// at which the picture's rounding would turn.
 constexpr int kMaxSureDigitPositions = 14;
 constexpr Extended kSureOffset = 0.01L;
 
@@ -72,6 +72,23 @@ PictureField pictureField(std::string_view picture) {
 char* putPicture(char* out, const PictureField& field, Extended value) {
   const int decimals = field.fractionPositions;
 
+  // A value within a hundredth of the picture's last place from a point of
+  // its grid (a decimal field of no more places than the picture, as read):
+  // its general text is within a fiftieth more, so the picture's rounding
+  // lands on that point, which is then the picture's units without the
+  // general digits. A zero must be a positive zero, which shows no sign.
+  if (field.integerPositions + decimals <= kMaxSureDigitPositions) {
+    const Extended magnitude = value < 0 ? -value : value;
+    const Extended scaled = magnitude * powerOfTen(decimals);
+    if (scaled < powerOfTen(field.integerPositions + decimals)) {  // false for a NaN as well
+      const auto units = static_cast<std::uint64_t>(scaled + 0.5L);
+      const Extended off = scaled - static_cast<Extended>(units);
+      if (off <= kSureOffset && off >= -kSureOffset && (units != 0 || (value == 0 && !std::signbit(value)))) {
+        return putKeptUnits(out, field, units, value < 0, value);
+      }
+    }
+  }
+
   // The digits of the general text, already rounded to 16
   // significant digits: the value is digits x 10^exponent.
   const GeneralWholeDigits general = generateWholeDigits(value);
@@ -111,12 +128,6 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
   return putKeptUnits(out, field, kept, negative, value);
 }
 
-namespace {
-
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-}  // namespace
-
 char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
   const int decimals = field.fractionPositions;
 
@@ -151,74 +162,6 @@ char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, boo
   // A few blanks at most: no call for them.
   while (at > out) *--at = ' ';
   return end;
-}
-
-char* putDecimalPicture(char* out, const PictureField& field, Extended value, std::string_view decimal) {
-  const int decimals = field.fractionPositions;
-  // The picture's own rounding is only sure to land back on the text's value
-  // while the general text's 16 digits reach two places past the picture's
-  // last one.
-  if (field.integerPositions + decimals > kMaxSureDigitPositions) return putPicture(out, field, value);
-
-  // The text's shape: blanks, one sign, digits, one point, digits, nothing
-  // after them. Any other shape takes the whole way.
-  const char* at = decimal.data();
-  const char* const end = at + decimal.size();
-  while (at != end && *at == ' ') ++at;
-  if (at != end && (*at == '-' || *at == '+')) ++at;
-  while (at != end && *at == '0') ++at;  // leading zeros show as nothing
-  const char* const integerBegin = at;
-  std::uint64_t units = 0;
-  for (; at != end && isDigit(*at); ++at) units = units * 10 + static_cast<unsigned>(*at - '0');
-  const int integerDigits = static_cast<int>(at - integerBegin);
-  const char* fractionBegin = at;
-  if (at != end && *at == '.') {
-    fractionBegin = ++at;
-    for (; at != end && isDigit(*at); ++at) units = units * 10 + static_cast<unsigned>(*at - '0');
-  }
-  const int fractionDigits = static_cast<int>(at - fractionBegin);
-  if (at != end || integerDigits > field.integerPositions || fractionDigits > decimals) {
-    return putPicture(out, field, value);
-  }
-
-  // The value must be the text's to within a hundredth of the picture's last
-  // place (its general text is then within a fiftieth, and rounds back to
-  // exactly the text's digits); zero must be a positive zero, which shows
-  // no sign.
-  const bool negative = value < 0;
-  if (units == 0) {
-    if (value != 0 || std::signbit(value)) return putPicture(out, field, value);
-  } else {
-    const Extended scaled = (negative ? -value : value) * powerOfTen(decimals);
-    const Extended off = scaled - static_cast<Extended>(units) * powerOfTen(decimals - fractionDigits);
-    if (!(off <= kSureOffset && off >= -kSureOffset)) return putPicture(out, field, value);
-  }
-
-  // The "-" that does not fit gives the overflow text.
-  const int integerShown = integerDigits > 0 ? integerDigits : 1;
-  const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
-  if (needed > field.width) return putPicture(out, field, value);
-
-  // The text's own digits, from the right end: the decimals and the zeros
-  // that complete them, the point, the integer digits or a single "0", the
-  // sign, blanks.
-  char* const fieldEnd = out + field.width;
-  char* put = fieldEnd;
-  if (decimals > 0) {
-    for (int zeros = decimals - fractionDigits; zeros > 0; --zeros) *--put = '0';
-    put -= fractionDigits;
-    std::memcpy(put, fractionBegin, static_cast<std::size_t>(fractionDigits));
-    *--put = '.';
-  }
-  if (integerDigits > 0) {
-    put -= integerDigits;
-    std::memcpy(put, integerBegin, static_cast<std::size_t>(integerDigits));
-  } else {
-    *--put = '0';
-  }
-  if (negative) *--put = '-';
-  while (put > out) *--put = ' ';
-  return fieldEnd;
 }
 
 Text formatPicture(std::string_view picture, Extended value) {

@@ -38,14 +38,6 @@ inline constexpr std::size_t kMaxPictureLength = 26;
 // kMaxPictureLength bytes), for a field from pictureField; returns the end.
 char* putPicture(char* out, const PictureField& field, Extended value);
 
-// putPicture's bytes for a value that was read from the decimal text
-// `decimal` (blanks, a sign, digits and a point: a field of an element set).
-// When the text has no more decimals than the picture and the value is the
-// text's to well within the picture's last place, the digits come from the
-// text; otherwise, and for any text of another shape, from the value. The
-// text only saves the work: the bytes are putPicture's, whatever it holds.
-char* putDecimalPicture(char* out, const PictureField& field, Extended value, std::string_view decimal);
-
 // The picture's field for `kept` units of its last decimal place, with a "-"
 // when `negative`: the digits, the point, the blanks on the left, or the
 // overflow text of `value` when they do not fit.

@@ -221,86 +221,44 @@ TEST(FormatPicture, AgreesWithThePictureRulesAppliedToTheText) {
   }
 }
 
-// putDecimalPicture's bytes against putPicture's for the same value.
-std::string decimalPicture(const PictureField& field, Extended value, std::string_view decimal) {
-  char bytes[kMaxPictureLength];
-  return std::string(bytes, putDecimalPicture(bytes, field, value, decimal));
-}
-std::string wholePicture(const PictureField& field, Extended value) {
-  char bytes[kMaxPictureLength];
-  return std::string(bytes, putPicture(bytes, field, value));
-}
-
 // A field's value as the element set reader stores it.
 Extended readDecimal(std::string_view text) { return static_cast<double>(parseNumber(text)); }
 
-TEST(DecimalPicture, GivesThePictureOfTheValueWhateverTheText) {
-  struct Case {
-    const char* picture;
-    const char* text;  // '_' is a blank
-    double value;      // NAN: the text's own value
-  };
-  const Case kCases[] = {
-      // The text's digits: blanks, signs, leading zeros, missing decimals.
-      {"#####.####", "_51.6416", NAN}, {"#####.####", "-51.6416", NAN}, {"#####.####", "+51.6416", NAN},
-      {"#####.####", "051.6416", NAN}, {"#####.####", "____.5", NAN}, {"#####.####", "5.", NAN},
-      {"#####.####", "5", NAN}, {"#####.####", "-0.0000", NAN}, {"#####.####", "0", NAN},
-      {"#####.####", "99999.9999", NAN}, {"#####.####", "-9999.9999", NAN}, {"#####.####", "-99999.9", NAN},
-      {"#####", "56353", NAN}, {"#####", "___57", NAN}, {"#####", "-1234", NAN}, {"#####", "-12345", NAN},
-      {"######.########", "108264.51782528", NAN}, {"######.########", "98001.00000000", NAN},
-      {"####.#######", ".0006703", 0.0006703000000000001}, {"####.#######", ".0000000", 0},
-      {"#####.########", "15.72125391", NAN},
-      // Texts of another shape, or too many digits or decimals: the value's own way.
-      {"#####.####", "51.64165", NAN}, {"#####.####", "123456.5", NAN}, {"#####.####", "51.6416_", NAN},
-      {"#####.####", "1E2", NAN}, {"#####.####", "5_1", NAN}, {"#####.####", "", NAN},
-      {"#####.####", "-", NAN}, {"#####.####", ".", NAN}, {"#####.####", "--5", NAN},
-      {"#####.####", "1234567890123456789012", NAN},
-      // A value that is not the text's.
-      {"#####.####", "_51.6416", 52}, {"#####.####", "_51.6416", 51.64165}, {"#####.####", "_51.6416", -51.6416},
-      {"#####.####", "_51.6416", 51.641601}, {"#####.####", "0", -0.0}, {"#####.####", "0", 1e-20},
-      {"#####.####", "0", -1e-20}, {"#####.####", "_51.6416", 1e300}, {"#####", "0", 0.4},
-      // Pictures whose general text leaves too little room past the last place.
-      {"##################", "12345678901234", NAN}, {"#########.#########", "1.5", NAN},
-  };
-  for (const Case& c : kCases) {
-    std::string text = c.text;
-    std::replace(text.begin(), text.end(), '_', ' ');
-    SCOPED_TRACE(std::string(c.picture) + " \"" + c.text + "\"");
-    const PictureField field = pictureField(c.picture);
-    const Extended value = std::isnan(c.value) ? readDecimal(text) : c.value;
-    EXPECT_EQ(decimalPicture(field, value, text), wholePicture(field, value));
-  }
-}
-
-TEST(DecimalPicture, AgreesWithThePictureOfTheValueOnGeneratedFields) {
+TEST(FormatPicture, AgreesWithThePictureRulesOnFieldsAsRead) {
   // Every picture of the record, fields of its shape with every count of
-  // digits and decimals, both signs, leading blanks and zeros, and the
-  // eccentricity's digits divided by ten seven times.
+  // digits and decimals (fewer, as many and more than the picture's), both
+  // signs, leading blanks and zeros, stored as the reader stores them, and
+  // the eccentricity's digits divided by ten seven times; values just off
+  // the picture's places and the zeros of both signs.
   const char* const kPictures[] = {"######.########", "#####.####", "####.#######", "#####.########", "#####"};
   std::mt19937_64 random(20261224);
-  for (const char* picture : kPictures) {
-    const PictureField field = pictureField(picture);
-    for (int i = 0; i < 20000; ++i) {
-      std::string text(random() % 3, ' ');
-      if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
-      const int integerDigits = static_cast<int>(random() % (field.integerPositions + 2));
-      for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
-      if (field.fractionPositions > 0 || random() % 2) {
-        text += '.';
-        const int decimals = static_cast<int>(random() % (field.fractionPositions + 2));
-        for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
-      }
-      const Extended value = readDecimal(text);
-      ASSERT_EQ(decimalPicture(field, value, text), wholePicture(field, value)) << picture << " \"" << text << "\"";
-    }
-  }
-  const PictureField eccentricity = pictureField("####.#######");
+  std::vector<Extended> values = {0, -0.0L, 0.00001, -0.00001, 1e-20L, -1e-20L, 51.64160001, 51.6416001,
+                                  51.64165, 99999.99995L, 99999.9999, -99999.9999, -9999.9999, 100000};
   for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 3, ' ');
+    if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
+    const int integerDigits = static_cast<int>(random() % 8);
+    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    text += '.';
+    const int decimals = static_cast<int>(random() % 10);
+    for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+    values.push_back(readDecimal(text));
     std::string digits = std::to_string(random() % 10000000);
-    digits.insert(0, 7 - digits.size(), '0');
-    double value = static_cast<double>(parseNumber(digits));
-    for (int d = 0; d < 7; ++d) value /= 10;
-    ASSERT_EQ(decimalPicture(eccentricity, value, "." + digits), wholePicture(eccentricity, value)) << digits;
+    double eccentricity = static_cast<double>(parseNumber(digits));
+    for (int d = 0; d < 7; ++d) eccentricity /= 10;
+    values.push_back(eccentricity);
+  }
+  int failures = 0;
+  for (const Extended value : values) {
+    for (const char* picture : kPictures) {
+      const Text expected = ::tleconv::testing::referencePicture(picture, value);
+      const Text actual = formatPicture(picture, value);
+      if (actual != expected) {
+        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
+                      << expected << "\"";
+        if (++failures > 20) return;
+      }
+    }
   }
 }
 
