@@ -26,11 +26,23 @@ std::string_view columns(std::string_view line, std::size_t start, std::size_t n
 // The catalog field, columns 3 to 7.
 std::string_view catalogField(std::string_view line) { return columns(line, kCatalogColumn, kCatalogWidth); }
 
+// Whether parseNumber of a field gives other than zero. A field of digits
+// alone (a catalog number as a line holds it) reads as the whole number they
+// spell, which is zero only when every digit is; any other field is parsed.
+bool readsAsNonZero(std::string_view field) {
+  bool anyNonZero = false;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return parseNumber(field) != 0;
+    anyNonZero |= c != '0';
+  }
+  return anyNonZero;  // also false for an empty field, as parseNumber's 0
+}
+
 // Catalog number columns 3 to 7 that read as a number other than zero, or
 // that hold a number of 100000 and up in the Alpha-5 form.
 bool hasCatalogNumber(std::string_view line) {
   const std::string_view field = catalogField(line);
-  return isAlphaFiveCatalog(field) || parseNumber(field) != 0;
+  return isAlphaFiveCatalog(field) || readsAsNonZero(field);
 }
 
 // A line 1 followed by a line 2, each with a catalog number.
@@ -78,11 +90,20 @@ bool slide(FieldSource& source, LineWindow& window) {
   return true;
 }
 
+// parseNumber of the epoch field's first two characters: two digits are the
+// year they spell; anything else is parsed.
+Extended epochYear(std::string_view field) {
+  if (field.size() >= 2 && field[0] >= '0' && field[0] <= '9' && field[1] >= '0' && field[1] <= '9') {
+    return (field[0] - '0') * 10 + (field[1] - '0');
+  }
+  return parseNumber(field.substr(0, 2));
+}
+
 void cutEpoch(std::string_view line1, Text& epochText) {
   const std::string_view field = columns(line1, 19, 14);
   epochText.clear();
   // Years 00 to 57 (57 included) get the "1" in front: 08264.5 is 108264.5.
-  if (parseNumber(field.substr(0, 2)) <= kLastPrefixedYear) epochText.push_back('1');
+  if (epochYear(field) <= kLastPrefixedYear) epochText.push_back('1');
   epochText.append(field);
   // Blanks at positions 2 to 6, counted after any prefix, become zeros.
   for (std::size_t i = 1; i < 6 && i < epochText.size(); ++i) {
