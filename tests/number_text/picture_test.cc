@@ -184,6 +184,24 @@ TEST(FormatPicture, PicturesOfAnotherShapeAreRefused) {
   }
 }
 
+// formatPicture of every value through every picture against the picture
+// rules applied to the text; the first few differences are shown.
+template <std::size_t N>
+void expectThePictureRules(const char* const (&pictures)[N], const std::vector<Extended>& values) {
+  int failures = 0;
+  for (const Extended value : values) {
+    for (const char* picture : pictures) {
+      const Text expected = ::tleconv::testing::referencePicture(picture, value);
+      const Text actual = formatPicture(picture, value);
+      if (actual != expected) {
+        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
+                      << expected << "\"";
+        if (++failures > 20) return;
+      }
+    }
+  }
+}
+
 // The library computes a picture with whole numbers; the rules read on the
 // general text (decompose, move the point, round the decimal digits, assemble)
 // must give the same bytes for every value: the element fields' kinds, both
@@ -207,18 +225,7 @@ TEST(FormatPicture, AgreesWithThePictureRulesAppliedToTheText) {
     values.push_back(std::nextafter(field + 0.00005, 0.0));
     values.push_back(std::round(unit(random) * 1e12) / 1e8);
   }
-  int checked = 0;
-  for (const Extended value : values) {
-    for (const char* picture : kPictures) {
-      const Text expected = ::tleconv::testing::referencePicture(picture, value);
-      const Text actual = formatPicture(picture, value);
-      if (actual != expected) {
-        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
-                      << expected << "\"";
-        if (++checked > 20) return;
-      }
-    }
-  }
+  expectThePictureRules(kPictures, values);
 }
 
 // A field's value as the element set reader stores it.
@@ -248,18 +255,7 @@ TEST(FormatPicture, AgreesWithThePictureRulesOnFieldsAsRead) {
     for (int d = 0; d < 7; ++d) eccentricity /= 10;
     values.push_back(eccentricity);
   }
-  int failures = 0;
-  for (const Extended value : values) {
-    for (const char* picture : kPictures) {
-      const Text expected = ::tleconv::testing::referencePicture(picture, value);
-      const Text actual = formatPicture(picture, value);
-      if (actual != expected) {
-        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
-                      << expected << "\"";
-        if (++failures > 20) return;
-      }
-    }
-  }
+  expectThePictureRules(kPictures, values);
 }
 
 TEST(FormatPictureText, PassesTheTextThrough) {
