@@ -40,6 +40,45 @@ char* putOverflowText(char* out, Extended value) {
   return out;
 }
 
+// The picture's field for `kept` units of its last decimal place, with a "-"
+// when `negative`: the digits, the point, the blanks on the left, or the
+// overflow text of `value` when they do not fit.
+char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
+  const int decimals = field.fractionPositions;
+
+  // Integer digits the picture cannot hold.
+  const QuotientAndRemainder split = divideByPowerOfTen(kept, decimals);
+  const std::uint64_t whole = split.quotient;
+  const std::uint64_t fraction = split.remainder;
+  const int integerCount = whole != 0 ? decimalLength(whole) : 0;
+  if (integerCount > field.integerPositions) return putOverflowText(out, value);
+
+  // Assembly from the right end: the decimals behind the point, the
+  // integer digits or a single "0", the "-" directly in front (also of a
+  // value whose kept digits are all zero), blanks up to the left end.
+  const int integerShown = integerCount > 0 ? integerCount : 1;
+  const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
+  if (needed > field.width) return putOverflowText(out, value);
+
+  char* const end = out + field.width;
+  char* at = end;
+  if (decimals > 0) {
+    putDecimalDigits(at, fraction, decimals);
+    at -= decimals;
+    *--at = '.';
+  }
+  if (integerShown <= 3) {
+    putShortDecimalDigits(at, whole, integerShown);
+  } else {
+    putDecimalDigits(at, whole, integerShown);
+  }
+  at -= integerShown;
+  if (negative) *--at = '-';
+  // A few blanks at most: no call for them.
+  while (at > out) *--at = ' ';
+  return end;
+}
+
 }  // namespace
 
 PictureField pictureField(std::string_view picture) {
@@ -74,9 +113,9 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
 
   // A value within a hundredth of the picture's last place from a point of
   // its grid (a decimal field of no more places than the picture, as read):
-  // its general text is within a fiftieth more, so the picture's rounding
-  // lands on that point, which is then the picture's units without the
-  // general digits. A zero must be a positive zero, which shows no sign.
+  // its general text is then within a fiftieth of that point, so the
+  // picture's rounding lands on it, and it gives the picture's units without
+  // the general digits. A zero must be a positive zero, which shows no sign.
   if (field.integerPositions + decimals <= kMaxSureDigitPositions) {
     const Extended magnitude = value < 0 ? -value : value;
     const Extended scaled = magnitude * powerOfTen(decimals);
@@ -126,42 +165,6 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
   }
 
   return putKeptUnits(out, field, kept, negative, value);
-}
-
-char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
-  const int decimals = field.fractionPositions;
-
-  // Integer digits the picture cannot hold.
-  const QuotientAndRemainder split = divideByPowerOfTen(kept, decimals);
-  const std::uint64_t whole = split.quotient;
-  const std::uint64_t fraction = split.remainder;
-  const int integerCount = whole != 0 ? decimalLength(whole) : 0;
-  if (integerCount > field.integerPositions) return putOverflowText(out, value);
-
-  // Assembly from the right end: the decimals behind the point, the
-  // integer digits or a single "0", the "-" directly in front (also of a
-  // value whose kept digits are all zero), blanks up to the left end.
-  const int integerShown = integerCount > 0 ? integerCount : 1;
-  const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
-  if (needed > field.width) return putOverflowText(out, value);
-
-  char* const end = out + field.width;
-  char* at = end;
-  if (decimals > 0) {
-    putDecimalDigits(at, fraction, decimals);
-    at -= decimals;
-    *--at = '.';
-  }
-  if (integerShown <= 3) {
-    putShortDecimalDigits(at, whole, integerShown);
-  } else {
-    putDecimalDigits(at, whole, integerShown);
-  }
-  at -= integerShown;
-  if (negative) *--at = '-';
-  // A few blanks at most: no call for them.
-  while (at > out) *--at = ' ';
-  return end;
 }
 
 Text formatPicture(std::string_view picture, Extended value) {

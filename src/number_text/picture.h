@@ -5,7 +5,6 @@
 // zero; integer digits that do not fit give the "%" overflow text.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "base/extended.h"
@@ -37,11 +36,6 @@ inline constexpr std::size_t kMaxPictureLength = 26;
 // formatPicture's bytes written at `out` (which has room for
 // kMaxPictureLength bytes), for a field from pictureField; returns the end.
 char* putPicture(char* out, const PictureField& field, Extended value);
-
-// The picture's field for `kept` units of its last decimal place, with a "-"
-// when `negative`: the digits, the point, the blanks on the left, or the
-// overflow text of `value` when they do not fit.
-char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value);
 
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.
