@@ -132,8 +132,11 @@ class RealTerminal : public ::testing::Test {
   void SetUp() override {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed; the real-terminal tests are skipped";
   }
+  // The demo hides the cursor while it paints and shows it once a paint is
+  // whole: a screen caught with the cursor hidden may be half painted.
+  static bool painted(const PaneScreen& screen) { return screen.cursorVisible; }
   static bool showsPrompt(const PaneScreen& screen, int row) {
-    return screen.rowText(row) == " Nom du fichier à convertir   ?" && screen.cursorRow == row &&
+    return painted(screen) && screen.rowText(row) == " Nom du fichier à convertir   ?" && screen.cursorRow == row &&
            screen.cursorColumn == 33;
   }
 };
@@ -291,11 +294,15 @@ TEST_F(RealTerminal, ResizingRepaintsWhatFits) {
   TmuxPane pane(shellQuote(kDemo) + " screen");
   pane.waitFor([](const PaneScreen& s) { return showsPrompt(s, 4); });
   pane.resize(30, 3);
-  PaneScreen screen = pane.waitFor([](const PaneScreen& s) { return s.columns == 30 && s.rowText(1) == " Barre bleue"; });
+  // Shrunk, the pane first shows the old rows that still fit (the blue bar
+  // is pushed into the history); the repaint puts it back at the top.
+  PaneScreen screen = pane.waitFor(
+      [](const PaneScreen& s) { return painted(s) && s.columns == 30 && s.rowText(1) == " Barre bleue"; });
   EXPECT_EQ(screen.at(2, 30).background, kPaneRed);
   pane.sendText("abc");
   pane.resize(80, 25);
-  screen = pane.waitFor([](const PaneScreen& s) { return s.columns == 80 && s.rowText(4) == kPrompt + "abc"; });
+  screen = pane.waitFor(
+      [](const PaneScreen& s) { return painted(s) && s.columns == 80 && s.rowText(4) == kPrompt + "abc"; });
   EXPECT_EQ(screen.at(1, 80).background, kPaneBlue);
   EXPECT_EQ(screen.rowText(3), "Glyphes: éà☺ fin");
   EXPECT_EQ(screen.cursorRow, 4);
