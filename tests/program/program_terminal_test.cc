@@ -200,9 +200,11 @@ TEST_F(ProgramTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
 }
 
 TEST_F(ProgramTerminal, CtrlCDuringALongConversionKeepsEveryCompletedRecord) {
-  writeFile(folder_.file("big.tle"), elementFile(300000));
-  TmuxPane pane("trap : INT; cd " + shellQuote(folder_.path()) + " && " + shellQuote(kProgram) +
-                " big.tle; echo status $?; stty -a > stty.txt; echo after; sleep 30");
+  // The sets come from a pipe that never ends, so the conversion is still
+  // running whenever the key comes, however fast it is.
+  writeFile(folder_.file("sets.tle"), elementFile(1000));
+  TmuxPane pane("trap : INT; cd " + shellQuote(folder_.path()) + " && while cat sets.tle; do :; done | " +
+                shellQuote(kProgram) + " -; echo status $?; stty -a > stty.txt; echo after; sleep 30");
   // Interrupted once the count shows that records are being written.
   pane.waitFor([](const PaneScreen& s) {
     return s.rowText(4).starts_with(kStatus) && s.rowText(4) != kStatus + "  0";
@@ -218,7 +220,6 @@ TEST_F(ProgramTerminal, CtrlCDuringALongConversionKeepsEveryCompletedRecord) {
   const std::string output = readFile(folder_.file("AMSAT.ITK"));
   const int records = countOf(output, "Satellite: ");
   EXPECT_GT(records, 0);
-  EXPECT_LT(records, 300000);
   EXPECT_EQ(countOf(output, "\r\nChecksum:              295\r\n\r\n"), records);
   EXPECT_TRUE(output.ends_with("Checksum:              295\r\n\r\n"));
 }
