@@ -1,19 +1,14 @@
 #include "omm/decimal_text.h"
 
-#include "omm/blanks.h"
-
 #include <algorithm>
+
+#include "number_text/general_text.h"
+#include "omm/blanks.h"
 
 namespace tleconv {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t digitsFrom(std::string_view text, std::size_t at) {
-  const std::size_t start = at;
-  while (at < text.size() && isDigit(text[at])) ++at;
-  return at - start;
-}
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Exponents are kept within this bound while they are read: any value with
 // a non-zero digit and so large an exponent is far beyond every limit, and
@@ -23,6 +18,10 @@ constexpr std::int64_t kExponentBound = 1'000'000'000'000;
 // Whole numbers of up to 19 digits fit; 10^18 is the largest limit.
 constexpr std::int64_t kMostScaledDigits = 19;
 
+// The significant digits kept while the text is read: the scaled value's
+// digits and the one after them that decides the rounding, never more.
+constexpr std::int64_t kKeptDigits = kMostScaledDigits + 1;
+
 }  // namespace
 
 DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
@@ -31,67 +30,73 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   text = trimBlanksAndLineEnds(text);
   if (text.empty()) return DecimalReading::kBlank;
 
-  // Step 1: the spelling. sign, integer digits, point, fraction digits,
-  // exponent; nothing else may follow.
-  std::size_t at = 0;
+  // Step 1: the spelling (sign, integer digits, point, fraction digits,
+  // exponent; nothing else may follow), read in one pass. The digits form
+  // one string D (integer digits, then fraction digits); on the way, D's
+  // leading zeros are counted, its first significant digits kept, and the
+  // place of its last non-zero digit noted.
+  const char* at = text.data();
+  const char* const end = at + text.size();
   bool negative = false;
-  if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
-  const std::string_view integer = text.substr(at, digitsFrom(text, at));
-  at += integer.size();
-  std::string_view fraction;
-  if (at < text.size() && text[at] == '.') {
-    fraction = text.substr(at + 1, digitsFrom(text, at + 1));
-    at += 1 + fraction.size();
+  if (*at == '+' || *at == '-') negative = *at++ == '-';
+  char significant[kKeptDigits];
+  std::int64_t leadingZeros = 0;  // D's zeros before its first other digit
+  std::int64_t count = 0;         // D's digits from its first non-zero one on
+  std::int64_t lastNonZero = -1;  // the place of the last of them that is not a zero
+  std::int64_t integerCount = 0;
+  bool anyDigit = false;
+  auto takeDigits = [&] {
+    const char* const start = at;
+    for (; at != end && isDigit(*at); ++at) {
+      const char c = *at;
+      if (count == 0 && c == '0') {
+        ++leadingZeros;
+        continue;
+      }
+      if (count < kKeptDigits) significant[count] = c;
+      if (c != '0') lastNonZero = count;
+      ++count;
+    }
+    anyDigit = anyDigit || at != start;
+    return at - start;
+  };
+  integerCount = takeDigits();
+  if (at != end && *at == '.') {
+    ++at;
+    takeDigits();
   }
-  if (integer.empty() && fraction.empty()) return DecimalReading::kNotNumber;
+  if (!anyDigit) return DecimalReading::kNotNumber;
   std::int64_t exponent = 0;
-  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+  if (at != end && (*at == 'E' || *at == 'e')) {
     ++at;
     bool exponentNegative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) exponentNegative = text[at++] == '-';
-    const std::size_t count = digitsFrom(text, at);
-    if (count == 0) return DecimalReading::kNotNumber;
-    for (std::size_t i = 0; i < count; ++i) {
-      exponent = std::min(kExponentBound, exponent * 10 + (text[at + i] - '0'));
-    }
-    at += count;
+    if (at != end && (*at == '+' || *at == '-')) exponentNegative = *at++ == '-';
+    if (at == end || !isDigit(*at)) return DecimalReading::kNotNumber;
+    for (; at != end && isDigit(*at); ++at) exponent = std::min(kExponentBound, exponent * 10 + (*at - '0'));
     if (exponentNegative) exponent = -exponent;
   }
-  if (at != text.size()) return DecimalReading::kNotNumber;
+  if (at != end) return DecimalReading::kNotNumber;
 
-  // Step 2: the digits as one string D (integer digits, then fraction
-  // digits) without its leading zeros, and `point`, the number of D's digits
-  // before the decimal point (negative when zeros stand between the point and
-  // D's first digit). The digit at index i is read in place.
-  const std::int64_t integerCount = static_cast<std::int64_t>(integer.size());
-  const std::int64_t total = integerCount + static_cast<std::int64_t>(fraction.size());
-  auto digit = [&](std::int64_t i) {
-    return i < integerCount ? integer[static_cast<std::size_t>(i)]
-                            : fraction[static_cast<std::size_t>(i - integerCount)];
-  };
-  std::int64_t first = 0;
-  while (first < total && digit(first) == '0') ++first;
-  if (first == total) return DecimalReading::kRounded;  // zero, whatever its exponent
-  const std::int64_t point = integerCount + exponent - first;
+  // Step 2: `point`, the number of D's significant digits before the
+  // decimal point (negative when zeros stand between the point and the first
+  // of them).
+  if (count == 0) return DecimalReading::kRounded;  // zero, whatever its exponent
+  const std::int64_t point = integerCount + exponent - leadingZeros;
 
-  // Step 3: the scaled value's whole part is D's first `kept` digits (zeros
-  // beyond D's end); the digit after them decides the rounding.
+  // Step 3: the scaled value's whole part is the first `kept` significant
+  // digits (zeros beyond D's end); the digit after them decides the rounding.
   const std::int64_t kept = point + decimals;
   if (kept > kMostScaledDigits) return DecimalReading::kTooLarge;
-  const std::int64_t count = total - first;
-  if (whole) {
-    // Every digit after the point must be a zero, and there must be one
-    // before it.
-    if (point <= 0) return DecimalReading::kNotWhole;
-    for (std::int64_t i = point; i < count; ++i) {
-      if (digit(first + i) != '0') return DecimalReading::kNotWhole;
-    }
-  }
+  // Every digit after the point must be a zero, and there must be one
+  // before it.
+  if (whole && (point <= 0 || lastNonZero >= point)) return DecimalReading::kNotWhole;
   std::uint64_t scaled = 0;
-  for (std::int64_t i = 0; i < kept; ++i) {
-    scaled = scaled * 10 + static_cast<std::uint64_t>(i < count ? digit(first + i) - '0' : 0);
+  if (kept > 0) {
+    const std::int64_t read = std::min(kept, count);
+    for (std::int64_t i = 0; i < read; ++i) scaled = scaled * 10 + static_cast<std::uint64_t>(significant[i] - '0');
+    scaled *= kWholePowersOfTen[kept - read];
   }
-  if (kept >= 0 && kept < count && digit(first + kept) >= '5') ++scaled;  // half away from zero
+  if (kept >= 0 && kept < count && significant[kept] >= '5') ++scaled;  // half away from zero
   if (scaled >= limit) return DecimalReading::kTooLarge;
   rounded.scaled = scaled;
   rounded.negative = negative && scaled != 0;
