@@ -12,10 +12,43 @@ constexpr std::array<std::string_view, kOmmFieldCount> kNames = {
 }  // namespace
 
 std::optional<OmmField> ommFieldNamed(std::string_view key) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == key) return static_cast<OmmField>(i);
+  // Most keys of a file are looked up once per entry (each KVN line, each
+  // XML element): the length and one byte leave at most one name to compare.
+  auto is = [&](OmmField field) -> std::optional<OmmField> {
+    if (key == kNames[static_cast<std::size_t>(field)]) return field;
+    return std::nullopt;
+  };
+  switch (key.size()) {
+    case 5:
+      return is(OmmField::kEpoch);
+    case 11:
+      switch (key[0]) {
+        case 'O': return is(OmmField::kObjectName);
+        case 'M': return is(OmmField::kMeanMotion);
+        case 'I': return is(OmmField::kInclination);
+        default: return std::nullopt;
+      }
+    case 12:
+      switch (key[0]) {
+        case 'N': return is(OmmField::kNoradCatId);
+        case 'E': return is(OmmField::kEccentricity);
+        case 'M': return is(OmmField::kMeanAnomaly);
+        case 'R': return is(OmmField::kRevAtEpoch);
+        default: return std::nullopt;
+      }
+    case 14:
+      switch (key[0]) {
+        case 'R': return is(OmmField::kRaOfAscNode);
+        case 'E': return is(OmmField::kElementSetNo);
+        default: return std::nullopt;
+      }
+    case 15:
+      return is(OmmField::kMeanMotionDot);
+    case 17:
+      return is(OmmField::kArgOfPericenter);
+    default:
+      return std::nullopt;
   }
-  return std::nullopt;
 }
 
 std::string_view ommFieldName(OmmField field) { return kNames[static_cast<std::size_t>(field)]; }
