@@ -1,5 +1,6 @@
 #include "base/code_page_437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,21 +28,9 @@ constexpr std::string_view kGlyphs[256] = {
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
 };
 
-// The byte of one well-formed UTF-8 sequence: printable ASCII as itself, a
-// character of the upper half as its byte, anything else "?". The picture
-// characters of the control bytes are not taken back: a control byte would
-// end a line or clear the screen.
-char toCp437(std::string_view sequence, char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    if (kGlyphs[byte] == sequence) return static_cast<char>(byte);
-  }
-  return '?';
-}
-
 // Decodes one well-formed UTF-8 sequence at the start of `bytes` (no
 // overlong form, no surrogate, nothing above U+10FFFF): its length, or 0.
-std::size_t decode(std::string_view bytes, char32_t& c) {
+constexpr std::size_t decode(std::string_view bytes, char32_t& c) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
   const std::uint8_t lead = byte(0);
   std::size_t length;
@@ -67,17 +56,59 @@ std::size_t decode(std::string_view bytes, char32_t& c) {
   return length;
 }
 
+// The characters of the upper half by code point, each with its byte (the
+// lowest byte first, should a glyph stand twice).
+struct UpperGlyph {
+  char32_t character;
+  std::uint8_t byte;
+};
+constexpr std::array<UpperGlyph, 128> kUpperGlyphs = [] {
+  std::array<UpperGlyph, 128> glyphs{};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    char32_t c = 0;
+    decode(kGlyphs[byte], c);
+    glyphs[static_cast<std::size_t>(byte - 0x80)] = {c, static_cast<std::uint8_t>(byte)};
+  }
+  std::sort(glyphs.begin(), glyphs.end(), [](const UpperGlyph& a, const UpperGlyph& b) {
+    return a.character != b.character ? a.character < b.character : a.byte < b.byte;
+  });
+  return glyphs;
+}();
+
+// The byte of a character: printable ASCII as itself, a character of the
+// upper half as its byte, anything else "?". The picture characters of the
+// control bytes are not taken back: a control byte would end a line or
+// clear the screen.
+char toCp437(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
+  const auto found = std::lower_bound(kUpperGlyphs.begin(), kUpperGlyphs.end(), c,
+                                      [](const UpperGlyph& glyph, char32_t x) { return glyph.character < x; });
+  return found != kUpperGlyphs.end() && found->character == c ? static_cast<char>(found->byte) : '?';
+}
+
+bool isPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
 }  // namespace
 
 std::string_view cp437ToUtf8(std::uint8_t byte) { return kGlyphs[byte]; }
 
 void utf8ToCp437(std::string_view utf8, std::size_t limit, Text& out) {
   out.clear();
-  while (!utf8.empty() && out.size() < limit) {
+  std::size_t at = 0;
+  while (at < utf8.size() && out.size() < limit) {
+    // A run of printable ASCII (most names are nothing else) is its own bytes.
+    const std::size_t most = at + std::min(utf8.size() - at, limit - out.size());
+    std::size_t run = at;
+    while (run < most && isPrintableAscii(utf8[run])) ++run;
+    if (run != at) {
+      out.append(utf8.data() + at, run - at);
+      at = run;
+      continue;
+    }
     char32_t c = 0;
-    const std::size_t length = decode(utf8, c);
-    out.push_back(length == 0 ? '?' : toCp437(utf8.substr(0, length), c));
-    utf8.remove_prefix(length == 0 ? 1 : length);
+    const std::size_t length = decode(utf8.substr(at), c);
+    out.push_back(length == 0 ? '?' : toCp437(c));
+    at += length == 0 ? 1 : length;
   }
 }
 

@@ -37,6 +37,8 @@ TEST(CodePage437, OtherCharactersAndBrokenUtf8BecomeQuestionMarks) {
       {"\xed\xa0\x80", 255, "???"},             // a surrogate
       {"A\r\nB", 255, "A??B"},                  // line ends never reach a record
       {"\u00e9\u00e9\u00e9", 2, "\x82\x82"},    // the limit counts converted characters
+      {"ABCDEF", 3, "ABC"},                     // ... within a run of ASCII too
+      {"AB\u00e9CD\u00e0", 4, "AB\x82" "C"},     // ... and across runs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
