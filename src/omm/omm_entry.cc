@@ -55,6 +55,7 @@ std::string_view ommFieldName(OmmField field) { return kNames[static_cast<std::s
 
 void OmmEntry::set(OmmField field, std::string_view text) {
   values_[index(field)].assign(text);
+  isReferred_[index(field)] = false;
   present_[index(field)] = !text.empty();
 }
 
@@ -63,6 +64,7 @@ void OmmEntry::append(OmmField field, std::string_view text) {
     set(field, text);
     return;
   }
+  if (isReferred_[index(field)]) set(field, referred_[index(field)]);
   values_[index(field)].append(text);
 }
 

@@ -55,6 +55,15 @@ class OmmEntry {
   // Sets a field's text as the file spells it (UTF-8, not yet trimmed); an
   // empty text leaves the field missing.
   void set(OmmField field, std::string_view text);
+  // Sets a field's text as set() does, without a copy: the entry refers to
+  // the reader's bytes, which must stay as they are while the entry is used
+  // (until the reader's next entry). A reader whose buffer outlives the
+  // entry's use saves the copying.
+  void refer(OmmField field, std::string_view text) {
+    referred_[index(field)] = text;
+    isReferred_[index(field)] = true;
+    present_[index(field)] = !text.empty();
+  }
   // Adds to the text of a field already set (for readers that get a value
   // in several pieces).
   void append(OmmField field, std::string_view text);
@@ -74,12 +83,15 @@ class OmmEntry {
   bool has(OmmField field) const { return present_[index(field)]; }
   // The field's text; empty when it is missing.
   std::string_view get(OmmField field) const {
-    return has(field) ? std::string_view(values_[index(field)]) : std::string_view();
+    if (!has(field)) return {};
+    return isReferred_[index(field)] ? referred_[index(field)] : std::string_view(values_[index(field)]);
   }
 
  private:
   static std::size_t index(OmmField field) { return static_cast<std::size_t>(field); }
   std::array<std::string, kOmmFieldCount> values_;
+  std::array<std::string_view, kOmmFieldCount> referred_{};
+  std::array<bool, kOmmFieldCount> isReferred_{};
   std::array<bool, kOmmFieldCount> present_{};
   std::array<bool, kOmmFieldCount> cut_{};
   bool complete_ = true;

@@ -131,7 +131,9 @@ void JsonOmmReader::finishWindow() {
 // its last value, as JavaScript's JSON.parse does; null and "" make a value
 // missing. A key the entry needs whose value is true, false, an object or an
 // array gets that value's JSON text, which is no number (the entry is then
-// rejected for it, or named by that text).
+// rejected for it, or named by that text). The texts stay in the window (or
+// the parser's buffer of unescaped strings) until the next entry is asked
+// for, so the entry refers to them instead of copying them.
 void JsonOmmReader::readEntry(od::object object, OmmEntry& entry) {
   std::size_t place = 0;
   for (auto member : object) {
@@ -147,7 +149,7 @@ void JsonOmmReader::readEntry(od::object object, OmmEntry& entry) {
     check(value.type().get(type));
     switch (type) {
       case od::json_type::string:
-        entry.set(*wanted, stringText(value));
+        entry.refer(*wanted, stringText(value));
         break;
       case od::json_type::null:
         walk(value, 1);
@@ -156,7 +158,7 @@ void JsonOmmReader::readEntry(od::object object, OmmEntry& entry) {
       default: {
         const char* begin = value.raw_json_token().data();
         const char* end = walk(value, 1);
-        entry.set(*wanted, std::string_view(begin, static_cast<std::size_t>(end - begin)));
+        entry.refer(*wanted, std::string_view(begin, static_cast<std::size_t>(end - begin)));
         break;
       }
     }

@@ -16,7 +16,9 @@ class OmmReader {
   // Reads the next entry into `entry` (cleared first); false at the end of
   // the file. A file malformed as a whole raises 62 (its data end inside a
   // piece) at the entry where the fault is found: the entries before it have
-  // been given already. Errors of the source pass through.
+  // been given already. Errors of the source pass through. The entry's
+  // texts may be the reader's own bytes (OmmEntry::refer): they hold until
+  // the next call.
   virtual bool nextEntry(OmmEntry& entry) = 0;
 };
 

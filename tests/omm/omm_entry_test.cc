@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tleconv {
 namespace {
 
@@ -24,6 +26,30 @@ TEST(OmmFieldNamed, EveryKeptKeyNamesItsFieldAndNoOtherKeyDoes) {
     SCOPED_TRACE(key);
     EXPECT_EQ(ommFieldNamed(key), std::nullopt);
   }
+}
+
+// A referred text is the reader's own bytes; appending to it copies it
+// first, so the reader's bytes never change; set and clear drop it.
+TEST(OmmEntry, AReferredTextIsTheReadersOwnUntilAppendedToOrReplaced) {
+  std::string bytes = "ISS (ZARYA)";
+  OmmEntry entry;
+  entry.refer(OmmField::kObjectName, bytes);
+  EXPECT_EQ(entry.get(OmmField::kObjectName).data(), bytes.data());
+  entry.append(OmmField::kObjectName, " DEB");
+  EXPECT_EQ(entry.get(OmmField::kObjectName), "ISS (ZARYA) DEB");
+  EXPECT_EQ(bytes, "ISS (ZARYA)");
+
+  entry.refer(OmmField::kEpoch, bytes);
+  entry.set(OmmField::kEpoch, "2026-07-01T00:00:00");
+  bytes = "changed";
+  EXPECT_EQ(entry.get(OmmField::kEpoch), "2026-07-01T00:00:00");
+
+  entry.refer(OmmField::kNoradCatId, "");
+  EXPECT_FALSE(entry.has(OmmField::kNoradCatId));
+  entry.refer(OmmField::kNoradCatId, "25544");
+  entry.clear();
+  EXPECT_FALSE(entry.has(OmmField::kNoradCatId));
+  EXPECT_EQ(entry.get(OmmField::kNoradCatId), "");
 }
 
 }  // namespace
