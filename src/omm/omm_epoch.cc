@@ -12,19 +12,21 @@ constexpr int kFirstYear = 1958;
 constexpr int kLastYear = 2057;
 constexpr int kMostDecimals = 9;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The number that `count` digits at `at` spell; false when one is no digit.
-bool number(std::string_view text, std::size_t at, std::size_t count, int& value) {
+bool number(const char* at, std::size_t count, int& value) {
   value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (!isDigit(text[i])) return false;
-    value = value * 10 + (text[i] - '0');
+  for (const char* end = at + count; at != end; ++at) {
+    const auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
   }
   return true;
 }
 
 bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// The days of a common year before each month.
+constexpr int kDaysBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 int daysInMonth(int year, int month) {
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -38,31 +40,29 @@ bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
   if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
 
   // Step 1: YYYY-MM-DDTHH:MM:SS, then "." and 1 to 9 digits or nothing.
-  constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
-  if (text.size() < kPattern.size()) return false;
-  for (std::size_t i = 0; i < kPattern.size(); ++i) {
-    if (kPattern[i] != 'd' && text[i] != kPattern[i]) return false;
-  }
+  constexpr std::size_t kPatternLength = 19;  // dddd-dd-ddTdd:dd:dd
+  if (text.size() < kPatternLength) return false;
+  const char* const p = text.data();
+  if (p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':') return false;
   int year, month, day, hour, minute, second;
-  if (!number(text, 0, 4, year) || !number(text, 5, 2, month) || !number(text, 8, 2, day) ||
-      !number(text, 11, 2, hour) || !number(text, 14, 2, minute) || !number(text, 17, 2, second)) {
+  if (!number(p, 4, year) || !number(p + 5, 2, month) || !number(p + 8, 2, day) || !number(p + 11, 2, hour) ||
+      !number(p + 14, 2, minute) || !number(p + 17, 2, second)) {
     return false;
   }
-  std::string_view decimals = text.substr(kPattern.size());
+  std::string_view decimals = text.substr(kPatternLength);
   if (!decimals.empty()) {
     if (decimals.front() != '.') return false;
     decimals.remove_prefix(1);
     if (decimals.empty() || decimals.size() > kMostDecimals) return false;
   }
   int fraction;
-  if (!number(decimals, 0, decimals.size(), fraction)) return false;
-  for (std::size_t i = decimals.size(); i < kMostDecimals; ++i) fraction *= 10;  // nanoseconds
+  if (!number(decimals.data(), decimals.size(), fraction)) return false;
+  fraction *= static_cast<int>(kWholePowersOfTen[kMostDecimals - decimals.size()]);  // nanoseconds
 
   // Step 2: a date and a time that exist (no leap second).
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;
   if (hour > 23 || minute > 59 || second > 59) return false;
-  int dayOfYear = day;
-  for (int m = 1; m < month; ++m) dayOfYear += daysInMonth(year, m);
+  int dayOfYear = kDaysBefore[month] + day + (month > 2 && isLeapYear(year) ? 1 : 0);
 
   // Step 3: the fraction of the day in units of 10^-8 day, rounded half up:
   // the time in nanoseconds over 864000 (10^-8 of a day is 864000 ns).
