@@ -39,7 +39,8 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   const char* const end = at + text.size();
   bool negative = false;
   if (*at == '+' || *at == '-') negative = *at++ == '-';
-  char significant[kKeptDigits];
+  std::uint8_t significant[kKeptDigits];  // D's first significant digits
+  std::uint64_t leading = 0;      // the number the first kMostScaledDigits of them spell
   std::int64_t leadingZeros = 0;  // D's zeros before its first other digit
   std::int64_t count = 0;         // D's digits from its first non-zero one on
   std::int64_t lastNonZero = -1;  // the place of the last of them that is not a zero
@@ -47,14 +48,16 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   bool anyDigit = false;
   auto takeDigits = [&] {
     const char* const start = at;
-    for (; at != end && isDigit(*at); ++at) {
-      const char c = *at;
-      if (count == 0 && c == '0') {
-        ++leadingZeros;
-        continue;
-      }
-      if (count < kKeptDigits) significant[count] = c;
-      if (c != '0') lastNonZero = count;
+    if (count == 0) {
+      while (at != end && *at == '0') ++at;
+      leadingZeros += at - start;
+    }
+    for (; at != end; ++at) {
+      const auto digit = static_cast<std::uint8_t>(*at - '0');
+      if (digit > 9) break;
+      if (count < kKeptDigits) significant[count] = digit;
+      if (count < kMostScaledDigits) leading = leading * 10 + digit;
+      if (digit != 0) lastNonZero = count;
       ++count;
     }
     anyDigit = anyDigit || at != start;
@@ -92,11 +95,10 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   if (whole && (point <= 0 || lastNonZero >= point)) return DecimalReading::kNotWhole;
   std::uint64_t scaled = 0;
   if (kept > 0) {
-    const std::int64_t read = std::min(kept, count);
-    for (std::int64_t i = 0; i < read; ++i) scaled = scaled * 10 + static_cast<std::uint64_t>(significant[i] - '0');
-    scaled *= kWholePowersOfTen[kept - read];
+    const std::int64_t spelled = std::min(count, kMostScaledDigits);  // the digits `leading` holds
+    scaled = kept >= spelled ? leading * kWholePowersOfTen[kept - spelled] : leading / kWholePowersOfTen[spelled - kept];
   }
-  if (kept >= 0 && kept < count && significant[kept] >= '5') ++scaled;  // half away from zero
+  if (kept >= 0 && kept < count && significant[kept] >= 5) ++scaled;  // half away from zero
   if (scaled >= limit) return DecimalReading::kTooLarge;
   rounded.scaled = scaled;
   rounded.negative = negative && scaled != 0;
