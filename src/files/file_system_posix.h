@@ -17,16 +17,10 @@
 #include <optional>
 #include <string>
 
+#include "files/file_identity.h"
 #include "files/file_system.h"
 
 namespace tleconv {
-
-// Which file a name leads to: two names lead to the same file when these match.
-struct FileIdentity {
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 class PosixFileSystem : public FileSystem {
  public:

@@ -21,8 +21,6 @@
 // A document type declaration ends the parse as malformed where it starts:
 // the entities an internal subset declares would otherwise be expanded (the
 // "billion laughs"), and no OMM file needs one. Nothing is ever fetched.
-#include <pthread.h>
-#include <signal.h>
 
 #include <climits>
 #include <condition_variable>
@@ -41,6 +39,7 @@
 #include <expat.h>
 
 #include "base/errors.h"
+#include "base/signal_mask.h"
 #include "omm/omm_reader.h"
 
 namespace tleconv {
@@ -327,17 +326,12 @@ XmlOmmReader::~XmlOmmReader() {
 void XmlOmmReader::startParsing() {
   // The parse takes no signal: they stay the caller's thread's, as if the
   // reader had no thread of its own.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const BlockedSignals held;
   try {
     thread_ = std::thread([this] { parseAll(); });
   } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     raiseError(kOutOfMemory);
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 bool XmlOmmReader::nextEntry(OmmEntry& entry) {

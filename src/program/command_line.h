@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "files/file_system_posix.h"
+#include "files/file_identity.h"
 
 namespace tleconv {
 
@@ -40,7 +40,7 @@ struct CommandLine {
   Text unknownOption;
 };
 
-// The regular file a name reaches, if any (PosixFileSystem::regularFileNamed).
+// The regular file a name reaches, if any (the file system's regularFileNamed).
 using FileLookup = std::function<std::optional<FileIdentity>(std::string_view name)>;
 
 // Reads the arguments after the program's name.
