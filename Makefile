@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD := build/default
 PROGRAM := $(BUILD)/src/tleconv
+WINDOWS_PROGRAM := build/windows/tleconv.exe
 RUN_PROGRAM := build/run/src/tleconv
 # Ninja, when installed, compiles the sources of every layer side by side
 # (make's generator waits for each library before the next one's sources),
@@ -15,7 +16,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run install clean
+.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows install clean
 
 all: build
 
@@ -26,6 +27,10 @@ deps:
 # Only what building the program needs.
 deps-run:
 	@scripts/ensure-deps.sh run
+
+# What cross-building tleconv.exe needs.
+deps-windows:
+	@scripts/ensure-deps.sh windows
 
 build: deps
 	cmake --preset default >/dev/null
@@ -38,12 +43,22 @@ run: deps-run
 	cmake --build --preset run -j $(JOBS)
 	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
+# tleconv.exe for 64-bit Windows: simdjson and expat built for it from
+# Debian's sources once (build/windows-deps), then the program, at
+# build/windows/tleconv.exe.
+windows: deps-windows
+	@scripts/windows-deps.sh
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once, then a short run of every fuzz target.
-test: check-layers build
+# valgrind once and tleconv.exe's under wine against the Linux build, then a
+# short run of every fuzz target.
+test: check-layers build windows
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)
+	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
 	$(MAKE) --no-print-directory asan
 	$(MAKE) --no-print-directory fuzz-smoke
 

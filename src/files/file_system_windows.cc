@@ -1,0 +1,218 @@
+#include "files/file_system_windows.h"
+
+#include <windows.h>
+
+#include "base/errors.h"
+#include "base/wide_text_windows.h"
+#include "files/long_path.h"
+
+namespace tleconv {
+namespace {
+
+// The failure codes of the DOS file requests that the program's error tables
+// are written for (systemErrorNumber, deviceErrorNumber). Windows' own codes
+// 1 to 18 are these; 19 to 31 are the critical-error codes 0 to 12.
+constexpr int kDosNoReason = 0;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosAccessDenied = 5;
+constexpr unsigned long kFirstCriticalError = 19;  // ERROR_WRITE_PROTECT
+constexpr unsigned long kLastCriticalError = 31;   // ERROR_GEN_FAILURE
+
+// The name without the blanks at its end.
+std::string_view withoutTrailingBlanks(std::string_view name) {
+  std::size_t end = name.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
+bool isMissing(unsigned long error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
+
+int errorNumberForWindowsError(unsigned long error) {
+  if (error >= 1 && error < kFirstCriticalError) return systemErrorNumber(static_cast<int>(error));
+  if (error <= kLastCriticalError && error >= kFirstCriticalError) {
+    return deviceErrorNumber(static_cast<int>(error - kFirstCriticalError));
+  }
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:  // another program (a tracker) holds the file
+    case ERROR_LOCK_VIOLATION:
+      return systemErrorNumber(kDosAccessDenied);
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return kDiskFull;
+    case ERROR_INVALID_NAME:  // a name the file system cannot hold
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return systemErrorNumber(kDosPathNotFound);
+    default:
+      return systemErrorNumber(kDosNoReason);
+  }
+}
+
+WindowsFileSystem::WindowsFileSystem(std::string baseFolder) : baseFolder_(wideFromUtf8(baseFolder)) {}
+
+WindowsFileSystem::~WindowsFileSystem() {
+  for (void* handle : open_) {
+    if (handle != nullptr) ::CloseHandle(handle);
+  }
+}
+
+std::wstring WindowsFileSystem::pathOf(std::string_view name) const {
+  std::wstring wide = wideFromUtf8(name);
+  const bool relative = !(wide.size() >= 2 && wide[1] == L':') && !wide.starts_with(L"\\") && !wide.starts_with(L"/");
+  if (relative && !baseFolder_.empty()) wide = baseFolder_ + L"\\" + wide;
+  // A path that is already in the long form says exactly what it names.
+  if (wide.starts_with(L"\\\\?\\")) return wide;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return wide;  // the open reports what is wrong with it
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  return longPathForm(full);
+}
+
+void* WindowsFileSystem::handleOf(Handle file) const {
+  if (file < 0 || static_cast<std::size_t>(file) >= open_.size() || open_[file] == nullptr) {
+    raiseError(systemErrorNumber(6));  // an invalid handle
+  }
+  return open_[static_cast<std::size_t>(file)];
+}
+
+FileSystem::Handle WindowsFileSystem::openMatching(std::string_view name, unsigned long access, bool creates) {
+  // A NUL would end the name early for the system and so open another file
+  // than the one named.
+  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
+
+  // Step 1: an existing file under the name, then without its trailing
+  // blanks (a creating request empties it).
+  const std::string_view candidates[2] = {name, withoutTrailingBlanks(name)};
+  const int candidateCount = (candidates[1].size() < name.size() && !candidates[1].empty()) ? 2 : 1;
+  unsigned long firstError = 0;
+  for (int i = 0; i < candidateCount; ++i) {
+    const std::wstring path = pathOf(candidates[i]);
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      if (creates && ::GetFileType(handle) == FILE_TYPE_DISK && !::SetEndOfFile(handle)) {
+        const unsigned long error = ::GetLastError();
+        ::CloseHandle(handle);
+        raiseError(errorNumberForWindowsError(error));
+      }
+      return keep(handle);
+    }
+    const unsigned long error = ::GetLastError();
+    if (firstError == 0) firstError = error;
+    if (!isMissing(error)) raiseError(errorNumberForWindowsError(error));
+  }
+
+  // Step 2: nothing matches. A creating request makes the file under the name
+  // as given.
+  if (creates) {
+    const std::wstring path = pathOf(name);
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return keep(handle);
+    firstError = ::GetLastError();
+  }
+  raiseError(errorNumberForWindowsError(firstError));
+}
+
+FileSystem::Handle WindowsFileSystem::keep(void* handle) {
+  open_.push_back(handle);
+  return static_cast<Handle>(open_.size() - 1);
+}
+
+std::optional<FileIdentity> WindowsFileSystem::regularFileNamed(std::string_view name) const {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string_view candidates[2] = {name, withoutTrailingBlanks(name)};
+  const int candidateCount = (candidates[1].size() < name.size() && !candidates[1].empty()) ? 2 : 1;
+  for (int i = 0; i < candidateCount; ++i) {
+    const std::wstring path = pathOf(candidates[i]);
+    // Opened for no access at all: a file held by another program is still
+    // found, and nothing is read.
+    HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (isMissing(::GetLastError())) continue;
+      return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &information) &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  return std::nullopt;
+}
+
+FileSystem::Handle WindowsFileSystem::createFile(std::string_view name) {
+  return openMatching(name, GENERIC_WRITE, true);
+}
+
+FileSystem::Handle WindowsFileSystem::openForReading(std::string_view name) {
+  return openMatching(name, GENERIC_READ, false);
+}
+
+FileSystem::Handle WindowsFileSystem::openForWriting(std::string_view name) {
+  return openMatching(name, GENERIC_WRITE, false);
+}
+
+void WindowsFileSystem::seekToEnd(Handle file) {
+  HANDLE handle = handleOf(file);
+  // A device has no end to move to; its writes go where it takes them.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return;
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    raiseError(errorNumberForWindowsError(::GetLastError()));
+  }
+}
+
+std::size_t WindowsFileSystem::read(Handle file, char* buffer, std::size_t size) {
+  HANDLE handle = handleOf(file);
+  DWORD got = 0;
+  const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!::ReadFile(handle, buffer, asked, &got, nullptr)) {
+    const unsigned long error = ::GetLastError();
+    // A pipe whose writer has gone, or a device at its end: the end of the file.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    raiseError(errorNumberForWindowsError(error));
+  }
+  return got;
+}
+
+std::size_t WindowsFileSystem::write(Handle file, const char* data, std::size_t size) {
+  HANDLE handle = handleOf(file);
+  // The system may store fewer bytes than asked; the rest is asked again
+  // until it stores nothing more or fails. What it stored stays stored.
+  std::size_t stored = 0;
+  while (stored < size) {
+    const std::size_t left = size - stored;
+    const DWORD asked = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!::WriteFile(handle, data + stored, asked, &put, nullptr)) {
+      const unsigned long error = ::GetLastError();
+      if (put > 0) stored += put;
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;  // the caller says 61
+      raiseError(errorNumberForWindowsError(error));
+    }
+    if (put == 0) break;
+    stored += put;
+  }
+  return stored;
+}
+
+void WindowsFileSystem::close(Handle file) noexcept {
+  if (file < 0 || static_cast<std::size_t>(file) >= open_.size()) return;
+  void*& handle = open_[static_cast<std::size_t>(file)];
+  if (handle != nullptr) ::CloseHandle(handle);
+  handle = nullptr;
+}
+
+}  // namespace tleconv
