@@ -5,7 +5,8 @@
 # format, generated catalogs of 20,000 and 200,000 sets, a missing file, an
 # unknown option, a read-only AMSAT.ITK (as an unprivileged user, in a wine
 # prefix of its own), a name with é and ü, a path of over 260 characters and
-# two files on the command line.
+# two files on the command line. Then the dialogue in tmux, against the
+# Linux build's, cell for cell (wine_dialogue.py).
 #
 # Usage: scripts/wine-e2e.sh WINDOWS-PROGRAM LINUX-PROGRAM
 # The wine prefix is build/windows/wine-prefix, made once (wine-prefix.sh).
@@ -120,6 +121,10 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "skipped under wine: read-only AMSAT.ITK (needs root to run it as another user)"
 fi
+
+# The dialogue in two tmux panes, cell for cell.
+python3 "$root/scripts/wine_dialogue.py" "$exe" "$linux" "$sample" "$work/catalog-200000.tle" ||
+  failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures runs differ under wine" >&2

@@ -51,6 +51,17 @@ const std::array<wchar_t, 256>& glyphs() {
   return table;
 }
 
+// The console attribute a cell is painted in: its own, except that a blank
+// in light grey on black is painted black on black, the same cell to the
+// eye. A console that draws through a terminal (wine's) keeps the colours of
+// a bar in light grey on blue or red after it otherwise: going from such a
+// bar to light grey on black it changes neither the foreground nor, seeing
+// its default colours, the background.
+WORD consoleAttribute(const Cell& cell) {
+  const bool blank = cell.character == 0x00 || cell.character == 0x20 || cell.character == 0xFF;
+  return (blank && cell.attribute == kLightGreyOnBlack) ? WORD{0x00} : WORD{cell.attribute};
+}
+
 // The console's width: the window's, in columns.
 int windowColumns(const CONSOLE_SCREEN_BUFFER_INFO& info) { return info.srWindow.Right - info.srWindow.Left + 1; }
 int windowRows(const CONSOLE_SCREEN_BUFFER_INFO& info) { return info.srWindow.Bottom - info.srWindow.Top + 1; }
@@ -74,7 +85,6 @@ struct ConsoleRestore {
   CONSOLE_CURSOR_INFO cursor{};
   COORD cursorAt{};        // where the visible cursor is left (the console's cursor at the end)
   bool cursorAtKnown = false;
-  std::string_view pendingEcho;  // a new line that ends an echoed line, on standard error
 
   // Gives the console back; the caller holds the lock.
   void giveBack() {
@@ -89,7 +99,6 @@ struct ConsoleRestore {
     if (haveInputMode) ::SetConsoleMode(input, inputMode);
     if (inputCodePage != 0) ::SetConsoleCP(inputCodePage);
     if (outputCodePage != 0) ::SetConsoleOutputCP(outputCodePage);
-    if (!pendingEcho.empty()) writeStandardError(pendingEcho);
   }
 };
 
@@ -113,7 +122,16 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: {
       useExtendedPrecision();
       gRestore.lock.lock();  // held to the end: no paint comes after the restore
+      const bool wasTaken = gRestore.taken;
       gRestore.giveBack();
+      // The shell's prompt then starts on the row below the cursor's (or
+      // below the echoed line).
+      if (wasTaken && gRestore.haveOutput) {
+        DWORD written = 0;
+        ::WriteConsoleW(gRestore.output, L"\r\n", 2, &written, nullptr);
+      } else if (wasTaken && gRestore.haveInputMode) {
+        writeStandardError("\r\n");
+      }
       ::ExitProcess(kExitInterrupted);
     }
     default:
@@ -204,7 +222,7 @@ class ConsoleDisplay : public Display {
         line[column - 1].Char.UnicodeChar = glyph[cell.character];
         // The console's attribute byte is the PC's: its bit 7 is a bright
         // background, which is how the console shows the blink bit.
-        line[column - 1].Attributes = colours_ ? cell.attribute : WORD{0x07};
+        line[column - 1].Attributes = colours_ ? consoleAttribute(cell) : WORD{0x07};
       }
       SMALL_RECT area{origin_.X, static_cast<SHORT>(origin_.Y + row - 1), static_cast<SHORT>(origin_.X + columns - 1),
                       static_cast<SHORT>(origin_.Y + row - 1)};
@@ -284,10 +302,7 @@ class PlainDisplay : public Display {
   }
   void screenCleared(const ConsoleState& state) override { writeScreenRows(state); }
   void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {
-    if (!echo_) return;
-    echo_->show(prompt, typed, done);
-    std::lock_guard<std::mutex> hold(gRestore.lock);
-    gRestore.pendingEcho = done ? std::string_view() : std::string_view("\n");
+    if (echo_) echo_->show(prompt, typed, done);
   }
   void beep() override {}
   void waitForBeep() override {}
