@@ -5,18 +5,10 @@
 #include "base/errors.h"
 #include "base/wide_text_windows.h"
 #include "files/long_path.h"
+#include "files/windows_error_numbers.h"
 
 namespace tleconv {
 namespace {
-
-// The failure codes of the DOS file requests that the program's error tables
-// are written for (systemErrorNumber, deviceErrorNumber). Windows' own codes
-// 1 to 18 are these; 19 to 31 are the critical-error codes 0 to 12.
-constexpr int kDosNoReason = 0;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosAccessDenied = 5;
-constexpr unsigned long kFirstCriticalError = 19;  // ERROR_WRITE_PROTECT
-constexpr unsigned long kLastCriticalError = 31;   // ERROR_GEN_FAILURE
 
 // The name without the blanks at its end.
 std::string_view withoutTrailingBlanks(std::string_view name) {
@@ -27,28 +19,6 @@ std::string_view withoutTrailingBlanks(std::string_view name) {
 bool isMissing(unsigned long error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace
-
-int errorNumberForWindowsError(unsigned long error) {
-  if (error >= 1 && error < kFirstCriticalError) return systemErrorNumber(static_cast<int>(error));
-  if (error <= kLastCriticalError && error >= kFirstCriticalError) {
-    return deviceErrorNumber(static_cast<int>(error - kFirstCriticalError));
-  }
-  switch (error) {
-    case ERROR_SHARING_VIOLATION:  // another program (a tracker) holds the file
-    case ERROR_LOCK_VIOLATION:
-      return systemErrorNumber(kDosAccessDenied);
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-      return kDiskFull;
-    case ERROR_INVALID_NAME:  // a name the file system cannot hold
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-      return systemErrorNumber(kDosPathNotFound);
-    default:
-      return systemErrorNumber(kDosNoReason);
-  }
-}
 
 WindowsFileSystem::WindowsFileSystem(std::string baseFolder) : baseFolder_(wideFromUtf8(baseFolder)) {}
 

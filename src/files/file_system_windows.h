@@ -10,7 +10,7 @@
 // matches and the name ends in blanks it is tried once more without them.
 // Devices (CON, NUL, COM1 and their kin) open as the system names them. The
 // system's error codes become the program's error numbers in one table
-// (errorNumberForWindowsError). An empty name, or one holding a NUL byte,
+// (windows_error_numbers.h). An empty name, or one holding a NUL byte,
 // raises 64.
 #pragma once
 
@@ -57,9 +57,5 @@ class WindowsFileSystem : public FileSystem {
   std::wstring baseFolder_;
   std::vector<void*> open_;  // the system's handles, by Handle; null once closed
 };
-
-// The program's error number for a Windows error code (GetLastError) of a
-// file request.
-int errorNumberForWindowsError(unsigned long error);
 
 }  // namespace tleconv
