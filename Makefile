@@ -16,7 +16,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows install clean
+.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows dist install clean
 
 all: build
 
@@ -51,14 +51,21 @@ windows: deps-windows
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
+# The Windows zip and the Debian package, in dist/.
+dist: windows deps-run
+	cmake --preset run $(RUN_GENERATOR) >/dev/null
+	cmake --build --preset run -j $(JOBS)
+	@scripts/make-dist.sh
+
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once and tleconv.exe's under wine against the Linux build, then a
-# short run of every fuzz target.
-test: check-layers build windows
+# valgrind once and tleconv.exe's under wine against the Linux build, the
+# packages, then a short run of every fuzz target.
+test: check-layers build dist
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)
 	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
+	scripts/check-dist.sh
 	$(MAKE) --no-print-directory asan
 	$(MAKE) --no-print-directory fuzz-smoke
 
@@ -88,4 +95,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf build
+	rm -rf build dist
