@@ -16,7 +16,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows dist install clean
+.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows windows-tests dist install clean
 
 all: build
 
@@ -51,6 +51,15 @@ windows: deps-windows
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
+# The unit tests that need no pty, tmux or unprivileged user, cross-built
+# for Windows and run under wine (the prefix made once, before they start in
+# parallel).
+windows-tests: windows
+	@scripts/wine-prefix.sh build/windows/wine-prefix
+	cmake --preset windows-tests >/dev/null
+	cmake --build --preset windows-tests -j $(JOBS)
+	ctest --preset windows-tests
+
 # The Windows zip and the Debian package, in dist/.
 dist: windows deps-run
 	cmake --preset run $(RUN_GENERATOR) >/dev/null
@@ -59,11 +68,13 @@ dist: windows deps-run
 
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once and tleconv.exe's under wine against the Linux build, the
-# packages, then a short run of every fuzz target.
+# valgrind once, the Windows build's unit tests under wine and tleconv.exe's
+# runs there against the Linux build's, the packages, then a short run of
+# every fuzz target.
 test: check-layers build dist
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)
+	$(MAKE) --no-print-directory windows-tests
 	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
 	scripts/check-dist.sh
 	$(MAKE) --no-print-directory asan
