@@ -183,6 +183,17 @@ def main():
             cursors = {side: panes.cursor(side) for side in ("linux", "windows")}
             if cursors["linux"] != cursors["windows"]:
                 found.append("cursor: Linux %s, wine %s" % (cursors["linux"], cursors["windows"]))
+            if keys is None:
+                # Every record written before the interrupt is whole.
+                for side in ("linux", "windows"):
+                    folder = os.path.join(work, name.replace(" ", "-").replace(",", ""), side)
+                    with open(os.path.join(folder, "AMSAT.ITK"), "rb") as itk:
+                        records = itk.read()
+                    whole = records.count(b"Satellite: ") == records.count(b"\r\n\r\n") and (
+                        not records or records.endswith(b"\r\n\r\n"))
+                    if not whole or not records:
+                        found.append("%s: AMSAT.ITK after Ctrl+C holds %d bytes, not whole records" %
+                                     (side, len(records)))
             if found:
                 failures += 1
                 print("FAIL dialogue under wine: %s" % name, file=sys.stderr)
