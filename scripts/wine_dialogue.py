@@ -11,6 +11,10 @@ wine's echo of ^C is dropped, and resizes are not tried (they do not reach
 the program under wine).
 
 Usage: wine_dialogue.py WINDOWS-PROGRAM LINUX-PROGRAM SAMPLE CATALOG
+Then a start from Explorer (a stand-in explorer.exe as the parent process):
+the program's folder becomes the current one, and " Appuyez sur une touche "
+waits for a key on the row below the last text.
+
 Exit status 0 when every scenario matches; 1 otherwise, with the cells that
 differ.
 """
@@ -133,6 +137,48 @@ def without_caret_c(screen):
     return screen
 
 
+def explorer_start(panes, work, windows, sample, prefix):
+    """Started from Explorer (a stand-in explorer.exe as the parent): the
+    program's folder becomes the current one, and the program waits for a
+    key below the last text. Returns 1 when it does not."""
+    root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+    program_folder = os.path.join(work, "explorer", "program")
+    other_folder = os.path.join(work, "explorer", "elsewhere")
+    os.makedirs(program_folder)
+    os.makedirs(other_folder)
+    shutil.copy(windows, os.path.join(program_folder, "tleconv.exe"))
+    shutil.copy(sample, os.path.join(program_folder, "sample.tle"))
+    subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", os.path.join(other_folder, "explorer.exe"),
+                    os.path.join(root, "tests", "windows", "explorer_launcher.c")], check=True)
+    program = "Z:" + os.path.join(program_folder, "tleconv.exe").replace("/", "\\\\")
+    panes.start("explorer", "cd %s && WINEPREFIX=%s WINEDEBUG=-all LANG=C.UTF-8 wine ./explorer.exe %s sample.tle"
+                % (other_folder, prefix, program))
+    found = []
+    if not panes.wait_for("explorer", "Appuyez sur une touche"):
+        found.append("no key awaited at the end")
+    rows = panes.text("explorer").split("\n")
+    result = next((i for i, row in enumerate(rows) if row.startswith(" Résultat dans le fichier AMSAT.ITK")), None)
+    if result is None or len(rows) <= result + 2 or rows[result + 2] != " Appuyez sur une touche":
+        found.append("the key is not awaited on the row below the last text")
+    if not os.path.exists(os.path.join(program_folder, "AMSAT.ITK")):
+        found.append("AMSAT.ITK is not beside tleconv.exe")
+    if os.path.exists(os.path.join(other_folder, "AMSAT.ITK")):
+        found.append("AMSAT.ITK went into the folder the program was started from")
+    time.sleep(0.3)
+    if "EXIT=" in panes.text("explorer"):
+        found.append("the program ended without waiting for a key")
+    panes.keys("explorer", "x")
+    if not panes.wait_for("explorer", "EXIT=0", 20):
+        found.append("a key does not end the program with status 0")
+    panes.tmux("kill-session", "-t", "explorer", check=False)
+    if found:
+        print("FAIL under wine: started from Explorer: " + "; ".join(found), file=sys.stderr)
+        print("\n".join(rows), file=sys.stderr)
+        return 1
+    print("as expected under wine: started from Explorer")
+    return 0
+
+
 def main():
     windows, linux, sample, catalog = (os.path.realpath(a) for a in sys.argv[1:5])
     prefix = os.environ["WINEPREFIX"]
@@ -204,6 +250,7 @@ def main():
                 print("same screen under wine: %s" % name)
             for side in ("linux", "windows"):
                 panes.tmux("kill-session", "-t", side, check=False)
+        failures += explorer_start(panes, work, windows, sample, prefix)
     finally:
         panes.close()
         shutil.rmtree(work, ignore_errors=True)

@@ -156,9 +156,15 @@ class ConsoleDisplay : public Display {
   void finish(const ConsoleState& state) override {
     if (finished_) return;
     paint(state);
+    // The wait holds no lock: Ctrl+C or closing the window still ends it.
+    // After it the cursor is left below the prompt.
+    COORD end{static_cast<SHORT>(origin_.X + state.column - 1), static_cast<SHORT>(origin_.Y + state.row - 1)};
+    if (waitAtEnd_ && input_ != nullptr) {
+      waitForKey(state);
+      end = COORD{origin_.X, static_cast<SHORT>(origin_.Y + std::min(state.row, kScreenRows - 1))};
+    }
     std::lock_guard<std::mutex> hold(gRestore.lock);
-    if (waitAtEnd_ && input_ != nullptr) waitForKey(state);
-    gRestore.cursorAt = COORD{static_cast<SHORT>(origin_.X + state.column - 1), static_cast<SHORT>(origin_.Y + state.row - 1)};
+    gRestore.cursorAt = end;
     gRestore.cursorAtKnown = true;
     gRestore.giveBack();
     finished_ = true;
