@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/code_page_437.h"
+#include "base/x87_precision.h"
 #include "console/beep_queue.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -104,13 +105,6 @@ struct ConsoleRestore {
 
 ConsoleRestore gRestore;
 
-// Sets the x87 unit to a 64-bit significand: a thread made by CreateThread
-// (the console control handler's) starts at 53 bits.
-void useExtendedPrecision() {
-  const unsigned short controlWord = 0x037F;
-  asm volatile("fldcw %0" : : "m"(controlWord));
-}
-
 // Ctrl+C, Ctrl+Break and closing the window: the console given back, then
 // the end with status 130. The records already written stay written.
 BOOL WINAPI onConsoleControl(DWORD event) {
@@ -120,6 +114,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT: {
+      // This thread is the system's (CreateThread's, at a 53-bit significand).
       useExtendedPrecision();
       gRestore.lock.lock();  // held to the end: no paint comes after the restore
       const bool wasTaken = gRestore.taken;
