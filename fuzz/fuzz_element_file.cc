@@ -46,12 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckedFields fields(channels);
     tleconv::ElementSetReader reader(fields);
     tleconv::ElementSet set;
-    for (tleconv::SetKind kind; (kind = reader.nextElementSet(set)) != tleconv::SetKind::kEndOfInput;) {
-      if (kind == tleconv::SetKind::kAccepted) {
-        tleconv::writeRecord(channels, set);
-        ++records;
+    tleconv::RecordBlock block(channels, tleconv::kOutputChannel);
+    try {
+      for (tleconv::SetKind kind; (kind = reader.nextElementSet(set)) != tleconv::SetKind::kEndOfInput;) {
+        if (kind == tleconv::SetKind::kAccepted) {
+          tleconv::writeRecord(block, set);
+          ++records;
+        }
       }
+    } catch (...) {
+      block.flush();
+      throw;
     }
+    block.flush();
   } catch (const tleconv::RaisedError& error) {
     if (error.number() != tleconv::kInputPastEnd && error.number() != tleconv::kOverflow) std::abort();
   }

@@ -59,13 +59,18 @@ void Console::setBackground(int colour) {
 
 void Console::writeText(std::string_view text) {
   if (text.empty()) return;
+  writeTextWithoutRefresh(text);
+  refresh();
+}
+
+void Console::writeTextWithoutRefresh(std::string_view text) {
   // An item that does not fit the rest of the row starts on the next row;
   // this holds at column 1 too, so an item wider than the screen is preceded
   // by a new line and then wraps byte by byte.
   if (static_cast<std::size_t>(state_.column - 1) + text.size() > static_cast<std::size_t>(state_.width)) {
     newLineWithoutRefresh();
   }
-  writeBytes(text);
+  writeBytesWithoutRefresh(text);
 }
 
 void Console::writeNumber(Extended value) { writeText(formatPaddedGeneral(value)); }
@@ -76,9 +81,25 @@ void Console::newLine() {
 }
 
 void Console::moveCursor(int row, int column) {
+  placeCursor(row, column);
+  refresh();
+}
+
+void Console::placeCursor(int row, int column) {
   if (row < 1 || row > kScreenRows || column < 1 || column > state_.width) raiseError(kIllegalFunctionCall);
   state_.row = row;
   state_.column = column;
+}
+
+void Console::writeNumberAt(int row, int column, Extended value) {
+  const int backRow = state_.row;
+  const int backColumn = state_.column;
+  placeCursor(row, column);
+  // The padded general text, built without a heap block.
+  GeneralTextBuffer text = formatGeneralToBuffer(value);
+  text.bytes[text.length++] = ' ';
+  writeTextWithoutRefresh(text.view());
+  placeCursor(backRow, backColumn);
   refresh();
 }
 

@@ -86,6 +86,11 @@ class Console {
   void newLine();
   // Error 5 outside rows 1 to 25 or columns 1 to width; no cell changes.
   void moveCursor(int row, int column);
+  // The padded general text of the value written as one item at row and
+  // column (as moveCursor, then writeNumber), then the cursor put back where
+  // it stood (as moveCursor). The display is told once, when all is done: a
+  // count redrawn after every set costs the display one look, not three.
+  void writeNumberAt(int row, int column, Extended value);
   int cursorRow() const { return state_.row; }
   int cursorColumn() const { return state_.column; }
   // Shows the prompt and "? ", reads a line, starts a new line and returns
@@ -127,6 +132,8 @@ class Console {
   void putByte(std::uint8_t byte);
   void storeByte(std::uint8_t byte);
   void writeBytesWithoutRefresh(std::string_view bytes);
+  void writeTextWithoutRefresh(std::string_view text);
+  void placeCursor(int row, int column);
   void newLineWithoutRefresh();
   void clearScreenWithoutRefresh();
   void scroll();

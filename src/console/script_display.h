@@ -1,7 +1,8 @@
 // The console as plain UTF-8 text lines without escape codes, for a standard
-// output that is no terminal (a file or pipe): each row as it scrolls off,
-// the rows a clear takes away (up to the last non-blank one), and at the end
-// the final screen up to its last non-blank row. The text goes out in blocks,
+// output that is no terminal (a file or pipe): each row once and in order,
+// as it scrolls off, when a prompt waits for a key (every row above the
+// prompt's), when a clear takes it away, and at the end (the final screen up
+// to its last non-blank row). The text goes out in blocks,
 // and at least every tenth of a second while the program works. There is no
 // bell.
 //
@@ -45,14 +46,18 @@ class ScriptDisplay : public PosixDisplay {
   bool rawKeys() const override { return guard_ && guard_->rawKeys(); }
 
  private:
+  // The rows not yet out above row `end`.
+  void writeRowsBefore(const ConsoleState& state, int end);
   void writeScreenRows(const ConsoleState& state);
   void flush();
 
-  std::unique_ptr<TerminalGuard> guard_;  // with the keys on a terminal
+  std::unique_ptr<TerminalGuard> guard_;  // the terminal's keys, or only the ending signals
   std::optional<LineEcho> echo_;          // the edited line on standard error
   std::string script_;
   Clock::time_point lastFlushAt_{};
   bool finished_ = false;
+  int rowsOut_ = 0;       // the screen's top rows already written (at a prompt)
+  bool editing_ = false;  // a line is being edited: its rows are written as they scroll or at the end
 };
 
 }  // namespace tleconv

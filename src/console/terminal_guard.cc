@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/ending_flush.h"
 #include "console/standard_output.h"
 
 namespace tleconv {
@@ -22,6 +23,7 @@ constexpr char kRestoreBytes[] = "\x18\x1b[0m\x1b[?25h";
 struct SignalRestore {
   volatile sig_atomic_t active = 0;  // the terminal is ours and must be given back
   bool paintsScreen = true;          // standard output shows the painted screen
+  bool echoesLine = true;            // standard error shows the edited line
   bool restoreTermios = false;       // the keyboard was put into raw mode
   struct termios saved {};
   struct termios raw {};
@@ -32,7 +34,10 @@ SignalRestore gRestore;
 
 // The signals that end the program, Ctrl+Z and the resize, in the order of
 // the saved handlers.
-constexpr int kHandledSignals[5] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
+constexpr int kEndingSignals = 4;
+constexpr int kStopSignal = 4;
+constexpr int kResizeSignal = 5;
+constexpr int kHandledSignals[6] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
 
 // Async-signal-safe: the precomputed bytes and tcsetattr only.
 void giveTerminalBack() {
@@ -59,17 +64,19 @@ void wake() {
   }
 }
 
-// SIGINT, SIGTERM, SIGHUP: give the terminal back, then end by the signal's
-// own default action, so the exit status is the signal's.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT: the records converted so far written,
+// the terminal given back, then the end by the signal's own default action,
+// so the exit status is the signal's.
 extern "C" void onEndingSignal(int signal) {
   const int savedErrno = errno;
+  runEndingFlush();
   if (gRestore.active) {
     giveTerminalBack();
     // The shell's prompt then starts on the row below the cursor's (or below
     // the echoed line).
     if (gRestore.paintsScreen) {
       writeStandardOutput("\r\n", 2);
-    } else {
+    } else if (gRestore.echoesLine) {
       writeStandardError("\r\n", 2);
     }
   }
@@ -104,13 +111,22 @@ extern "C" void onResize(int) {
 }  // namespace
 
 struct TerminalGuard::Previous {
-  struct sigaction handlers[5] {};
-  bool installed[5] = {};
+  struct sigaction handlers[6] {};
+  bool installed[6] = {};
 };
+
+TerminalGuard::TerminalGuard(EndingSignalsOnly)
+    : rawKeys_(false), endingSignalsOnly_(true), previous_(std::make_unique<Previous>()) {
+  gRestore.paintsScreen = false;
+  gRestore.echoesLine = false;
+  gRestore.active = 1;
+  installSignals();
+}
 
 TerminalGuard::TerminalGuard(bool rawKeys, bool paintsScreen)
     : rawKeys_(rawKeys), previous_(std::make_unique<Previous>()) {
   gRestore.paintsScreen = paintsScreen;
+  gRestore.echoesLine = !paintsScreen;
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = pipeEnds[0];
@@ -163,7 +179,12 @@ void TerminalGuard::release() {
 }
 
 void TerminalGuard::installSignals() {
-  const auto install = [this](int index, void (*handler)(int)) {
+  // While one ending signal is handled the others wait, so the records are
+  // never written by two handlers at once.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int i = 0; i < kEndingSignals; ++i) sigaddset(&ending, kHandledSignals[i]);
+  const auto install = [this](int index, void (*handler)(int), const sigset_t& mask) {
     const int signal = kHandledSignals[index];
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) != 0) return;
@@ -172,17 +193,20 @@ void TerminalGuard::installSignals() {
     if (old.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = mask;
     action.sa_flags = SA_RESTART;
     if (::sigaction(signal, &action, &previous_->handlers[index]) == 0) previous_->installed[index] = true;
   };
-  for (int i = 0; i < 3; ++i) install(i, onEndingSignal);
-  if (rawKeys_) install(3, onStop);
-  install(4, onResize);
+  sigset_t none;
+  sigemptyset(&none);
+  for (int i = 0; i < kEndingSignals; ++i) install(i, onEndingSignal, ending);
+  if (endingSignalsOnly_) return;
+  if (rawKeys_) install(kStopSignal, onStop, none);
+  install(kResizeSignal, onResize, none);
 }
 
 void TerminalGuard::restoreSignals() {
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     if (previous_->installed[i]) ::sigaction(kHandledSignals[i], &previous_->handlers[i], nullptr);
     previous_->installed[i] = false;
   }

@@ -2,7 +2,8 @@
 //
 // While a guard lives: the keyboard is in raw mode when asked (keys one by
 // one, no echo, CR as Enter, no flow control, Ctrl+C keeps its signal);
-// SIGINT, SIGTERM and SIGHUP give the terminal back (plain colours, a visible
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT write the records converted so far
+// (base/ending_flush.h), give the terminal back (plain colours, a visible
 // cursor, the saved settings) and then end the program by the signal's own
 // default action; Ctrl+Z gives it back while stopped and takes it again when
 // continued; SIGWINCH and SIGCONT ask for a repaint and wake the keyboard's
@@ -15,7 +16,9 @@
 // A guard for a screen that is not painted (`paintsScreen` false: plain text
 // on standard output, the edited line echoed on standard error) writes no
 // byte to standard output; an ending signal ends the echoed line with a new
-// line on standard error instead.
+// line on standard error instead. A guard for no terminal at all (plain text
+// out, keys from a file or a pipe) only sees the ending signals through: the
+// records written, then the signal's default action.
 #pragma once
 
 #include <memory>
@@ -25,6 +28,8 @@ namespace tleconv {
 class TerminalGuard {
  public:
   explicit TerminalGuard(bool rawKeys, bool paintsScreen = true);
+  struct EndingSignalsOnly {};
+  explicit TerminalGuard(EndingSignalsOnly);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
@@ -46,6 +51,7 @@ class TerminalGuard {
   void restoreSignals();
 
   bool rawKeys_;
+  bool endingSignalsOnly_ = false;
   bool released_ = false;
   int wakeRead_ = -1;
   struct Previous;

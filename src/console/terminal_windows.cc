@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/code_page_437.h"
+#include "base/ending_flush.h"
 #include "base/x87_precision.h"
 #include "console/beep_queue.h"
 #include "console/console.h"
@@ -105,8 +106,21 @@ struct ConsoleRestore {
 
 ConsoleRestore gRestore;
 
-// Ctrl+C, Ctrl+Break and closing the window: the console given back, then
-// the end with status 130. The records already written stay written.
+// The console control handler runs on a thread of its own: the writer's
+// changes to the records it holds and the handler's flush of them take turns.
+class FlushLock : public EndingFlushLock {
+ public:
+  void lock() noexcept override { mutex_.lock(); }
+  void unlock() noexcept override { mutex_.unlock(); }
+
+ private:
+  std::mutex mutex_;
+};
+
+FlushLock gFlushLock;
+
+// Ctrl+C, Ctrl+Break and closing the window: the records held back written,
+// the console given back, then the end with status 130.
 BOOL WINAPI onConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -116,7 +130,9 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: {
       // This thread is the system's (CreateThread's, at a 53-bit significand).
       useExtendedPrecision();
-      gRestore.lock.lock();  // held to the end: no paint comes after the restore
+      runEndingFlush();
+      gFlushLock.lock();     // held to the end: no record is written after the flush
+      gRestore.lock.lock();  // nor any paint after the restore
       const bool wasTaken = gRestore.taken;
       gRestore.giveBack();
       // The shell's prompt then starts on the row below the cursor's (or
@@ -471,6 +487,7 @@ WindowsTerminal::WindowsTerminal(WindowsTerminalSettings settings) {
     }
     gRestore.taken = true;
   }
+  setEndingFlushLock(&gFlushLock);
   ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
 
   ConsoleDisplay* painted = nullptr;

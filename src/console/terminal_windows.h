@@ -8,7 +8,8 @@
 // lines. With standard input on a console the keys are its key events
 // (ReadConsoleInputW); otherwise standard input's bytes are the keys as from
 // a file (LF, CR or CR LF is Enter). Ctrl+C, Ctrl+Break and closing the
-// window give the console back and end the program with status 130.
+// window write the records held back (the ending flush, whose lock the
+// terminal sets), give the console back and end the program with status 130.
 //
 // The console's modes, code pages, colours and cursor are given back as they
 // were found on every way out.

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/extended.h"
 #include "convert/dialogue_texts.h"
+#include "convert/record_block.h"
 #include "convert/record_writer.h"
 #include "convert/set_reader_factory.h"
 #include "elements/element_set.h"
@@ -36,9 +37,11 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   const int countColumn = console.cursorColumn() - 3;
   const int countRow = console.cursorRow();
 
-  // AMSAT.ITK takes the records after those of earlier files.
+  // AMSAT.ITK takes the records after those of earlier files, a block at a
+  // time.
   setErrorPlace(kPlaceOpenOutput);
   channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
+  RecordBlock records(channels, kOutputChannel);
 
   // Every set of the input: the sets of a two-line file, or the entries of an
   // OMM file, each as the set its lines would give. A rejected one gets its
@@ -47,31 +50,36 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   setErrorPlace(kPlaceReadSet);
   const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
   ElementSet set;
-  for (;;) {
-    setErrorPlace(kPlaceReadSet);
-    const SetKind kind = reader->nextElementSet(set);
-    if (kind == SetKind::kEndOfInput) break;
-    setErrorPlace(kPlaceSetMessage);
-    if (kind == SetKind::kRejected) {
-      showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
-      continue;
+  try {
+    for (;;) {
+      setErrorPlace(kPlaceReadSet);
+      const SetKind kind = reader->nextElementSet(set);
+      if (kind == SetKind::kEndOfInput) break;
+      setErrorPlace(kPlaceSetMessage);
+      if (kind == SetKind::kRejected) {
+        showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
+        continue;
+      }
+      count = storeSingle(static_cast<Extended>(count) + 1);
+      checkFloat();
+      if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
+
+      setErrorPlace(kPlaceWriteRecord);
+      writeRecord(records, set);
+
+      setErrorPlace(kPlaceRedrawCount);
+      console.writeNumberAt(countRow, countColumn, count);
     }
-    count = storeSingle(static_cast<Extended>(count) + 1);
-    checkFloat();
-    if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
-
-    setErrorPlace(kPlaceWriteRecord);
-    writeRecord(channels, set);
-
-    setErrorPlace(kPlaceRedrawCount);
-    const int row = console.cursorRow();
-    const int column = console.cursorColumn();
-    console.moveCursor(countRow, countColumn);
-    console.writeNumber(count);
-    console.moveCursor(row, column);
+  } catch (...) {
+    // A fault in the input (or on the screen) keeps the records before it.
+    records.flush();
+    throw;
   }
 
-  // The end of the input: a new line below the last message, and both files closed.
+  // The end of the input: the records held written, a new line below the
+  // last message, and both files closed.
+  setErrorPlace(kPlaceWriteRecord);
+  records.flush();
   setErrorPlace(kPlaceEndOfInput);
   console.newLine();
   channels.closeAll();

@@ -155,12 +155,12 @@ Text recordText(const ElementSet& set) {
   return Text(record.view());
 }
 
-void writeRecord(ChannelTable& channels, const ElementSet& set) {
-  // The record is built whole and handed to the system in one write: what a
-  // failing write stored stays in the file, and nothing is held back after.
+void writeRecord(RecordBlock& records, const ElementSet& set) {
+  // The record is built whole and goes into the block whole.
+  static_assert(RecordBytes::kCapacity <= RecordBlock::kBlockBytes);
   RecordBytes record;
   putRecord(record, set);
-  channels.writeTo(kOutputChannel, record.view());
+  records.append(record.view());
 }
 
 }  // namespace tleconv

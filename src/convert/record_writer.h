@@ -9,6 +9,7 @@
 #include "elements/element_set.h"
 #include "base/text.h"
 #include "convert/channel_numbers.h"
+#include "convert/record_block.h"
 
 namespace tleconv {
 
@@ -27,8 +28,9 @@ std::int16_t recordChecksum(const ElementSet& set);
 // The record's bytes, exactly as they go to the file.
 Text recordText(const ElementSet& set);
 
-// Appends the set's record to channel 2. A failing write raises its error;
-// what was written before it stays in the file.
-void writeRecord(ChannelTable& channels, const ElementSet& set);
+// Appends the set's record to the block on its way to channel 2. A failing
+// write of the block raises its error; the file then holds the whole records
+// written before it.
+void writeRecord(RecordBlock& records, const ElementSet& set);
 
 }  // namespace tleconv

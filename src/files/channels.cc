@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "base/errors.h"
 #include "number_text/general_text.h"
@@ -147,7 +148,35 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
   // a DOS user expects. It is never cut: a shortened name could open a
   // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
+  openWith(number, mode, [&] {
+    switch (mode) {
+      case ChannelMode::Output:
+        return files_.createFile(name);
+      case ChannelMode::Input:
+        return files_.openForReading(name);
+      case ChannelMode::Append:
+        break;
+    }
+    try {
+      return files_.openForWriting(name);
+    } catch (const RaisedError& error) {
+      if (error.number() != kFileNotFound) throw;
+      return files_.createFile(name);
+    }
+  });
+}
 
+void ChannelTable::openStandardInput(int number) {
+  openWith(number, ChannelMode::Input, [&] { return files_.openStandardInput(); });
+}
+
+bool ChannelTable::namesStream(std::string_view name) const {
+  const std::optional<NamedFile> file = files_.fileNamed(name);
+  return file && file->stream;
+}
+
+template <typename Opener>
+void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 
@@ -165,22 +194,7 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
   opened->mode = mode;
 
   // The file itself, as the mode opens it.
-  switch (mode) {
-    case ChannelMode::Output:
-      opened->file = files_.createFile(name);
-      break;
-    case ChannelMode::Input:
-      opened->file = files_.openForReading(name);
-      break;
-    case ChannelMode::Append:
-      try {
-        opened->file = files_.openForWriting(name);
-      } catch (const RaisedError& error) {
-        if (error.number() != kFileNotFound) throw;
-        opened->file = files_.createFile(name);
-      }
-      break;
-  }
+  opened->file = openFile();
 
   // The first block is read (Input) or the position moved to the end
   // (Append) before the channel counts as open: a failure here fails the open.
@@ -299,6 +313,8 @@ bool ChannelTable::isOpen(int number) const {
   return std::any_of(open_.begin(), open_.end(),
                      [number](const std::unique_ptr<Channel>& open) { return open->number == number; });
 }
+
+ChannelTable::OpenFile ChannelTable::outputFileOf(int number) { return {files_, outputChannel(number).file}; }
 
 ChannelTable::Channel& ChannelTable::channel(int number) {
   for (const std::unique_ptr<Channel>& open : open_) {

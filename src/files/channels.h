@@ -39,6 +39,13 @@ class ChannelTable {
   // creates or empties the file; Input reads its first block before it
   // returns; Append opens the file (creating it when missing) at its end.
   void openChannel(int number, std::string_view name, ChannelMode mode);
+  // Opens standard input as the Input channel `number`, as openChannel does
+  // a named file.
+  void openStandardInput(int number);
+  // Whether the name leads to a stream (a FIFO, a pipe, a device) rather
+  // than a stored file: its bytes can be read only once, as they come, and
+  // it is never written to. Opens nothing.
+  bool namesStream(std::string_view name) const;
 
   // The next field of an Input channel. The data ending while spaces are
   // skipped, inside a plain field or before a closing quote raises 62.
@@ -73,6 +80,16 @@ class ChannelTable {
 
   bool isOpen(int number) const;
 
+  // The file under an Output or Append channel (54 when there is none), for
+  // a writer that keeps its file holding whole records: it asks the file's
+  // position, cuts it back, and writes from a signal handler, where no
+  // channel operation may run.
+  struct OpenFile {
+    FileSystem& files;
+    FileSystem::Handle handle;
+  };
+  OpenFile outputFileOf(int number);
+
  private:
   struct Channel;
   // The open channel with this number; 54 when none is, or when it is not
@@ -80,6 +97,9 @@ class ChannelTable {
   Channel& channel(int number);
   Channel& inputChannel(int number);
   Channel& outputChannel(int number);
+  // Opens a channel whose file `openFile` opens.
+  template <typename Opener>
+  void openWith(int number, ChannelMode mode, Opener openFile);
   // Hands the bytes to the system in one request; 61 when it stores fewer.
   void put(Channel& out, const char* data, std::size_t size);
 

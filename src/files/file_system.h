@@ -4,9 +4,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tleconv {
+
+// Which file a name leads to: two names lead to the same file when these match.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What a name leads to, as found without opening it.
+struct NamedFile {
+  FileIdentity identity;
+  // A FIFO, a pipe or a device: its bytes come as they come and are read
+  // once, so it is opened once, for reading, and never written to.
+  bool stream = false;
+};
 
 class FileSystem {
  public:
@@ -14,10 +31,17 @@ class FileSystem {
 
   virtual ~FileSystem() = default;
 
+  // The file that opening the name for reading would reach, found by the
+  // same lookup without opening anything: a stored file or a stream; none
+  // when the name reaches nothing, a folder or anything else. Never raises.
+  virtual std::optional<NamedFile> fileNamed(std::string_view name) const = 0;
+
   // Creates the named file, or empties it when it exists, for writing.
   virtual Handle createFile(std::string_view name) = 0;
   // Opens an existing file for reading only; a missing file raises 53.
   virtual Handle openForReading(std::string_view name) = 0;
+  // This process's standard input, open for reading only, read as a stream.
+  virtual Handle openStandardInput() = 0;
   // Opens an existing file for writing only; a missing file raises 53.
   virtual Handle openForWriting(std::string_view name) = 0;
   // Moves the position of a file open for writing to its end.
@@ -29,6 +53,20 @@ class FileSystem {
   virtual std::size_t write(Handle file, const char* data, std::size_t size) = 0;
   // Closes the file; every failure is ignored.
   virtual void close(Handle file) noexcept = 0;
+
+  // For a writer that must leave a file holding whole records only. None of
+  // these raises, and each is async-signal-safe where signals exist, so the
+  // path that writes before a signal ends the program may use them.
+  //
+  // Where the next write goes, counted from the file's first byte; none when
+  // the file has no position (a pipe) or the system cannot tell.
+  virtual std::optional<std::uint64_t> position(Handle file) noexcept = 0;
+  // Cuts the file to its first `size` bytes and moves the position there;
+  // false when the system refuses.
+  virtual bool truncate(Handle file, std::uint64_t size) noexcept = 0;
+  // Writes the bytes at the position, asking again after a short write;
+  // gives how many were stored, which is fewer than `size` after a failure.
+  virtual std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept = 0;
 };
 
 }  // namespace tleconv

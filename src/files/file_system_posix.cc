@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <optional>
 
 #include "base/errors.h"
@@ -77,6 +78,21 @@ std::string_view withoutTrailingBlanks(std::string_view name) {
   std::size_t end = name.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
 }
+
+// The names a request tries in turn: the name, then, when it ends in blanks,
+// the name without them (each exactly, then ignoring letter case).
+class NameCandidates {
+ public:
+  explicit NameCandidates(std::string_view name) : names_{name, withoutTrailingBlanks(name)} {
+    if (names_[1].size() < name.size() && !names_[1].empty()) count_ = 2;
+  }
+  const std::string_view* begin() const { return names_; }
+  const std::string_view* end() const { return names_ + count_; }
+
+ private:
+  std::string_view names_[2];
+  int count_ = 1;
+};
 
 }  // namespace
 
@@ -170,15 +186,13 @@ FileSystem::Handle PosixFileSystem::openMatching(std::string_view name, int flag
   // Step 1: the exact name, then each part of it ignoring letter case; when
   // nothing matches and the name ends in blanks, both once more without them.
   int firstError = 0;
-  std::string_view candidates[2] = {name, withoutTrailingBlanks(name)};
-  const int candidateCount = (candidates[1].size() < name.size() && !candidates[1].empty()) ? 2 : 1;
-  for (int i = 0; i < candidateCount; ++i) {
-    const std::string exact = pathOf(candidates[i]);
+  for (const std::string_view candidate : NameCandidates(name)) {
+    const std::string exact = pathOf(candidate);
     int file = openRetrying(exact, flags);
     if (file >= 0) return file;
     if (firstError == 0) firstError = errno;
     if (errno != ENOENT && errno != ENOTDIR) raiseError(errorNumberForErrno(errno, true));
-    std::optional<std::string> matched = matchIgnoringCase(candidates[i]);
+    std::optional<std::string> matched = matchIgnoringCase(candidate);
     if (matched && *matched != exact) {
       file = openRetrying(*matched, flags);
       if (file >= 0) return file;
@@ -206,27 +220,24 @@ FileSystem::Handle PosixFileSystem::openMatching(std::string_view name, int flag
   raiseError(errorNumberForErrno(firstError, folderOfExists(name)));
 }
 
-std::optional<FileIdentity> PosixFileSystem::regularFileNamed(std::string_view name) const {
+std::optional<NamedFile> PosixFileSystem::fileNamed(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   // The first entry that openMatching would open, found in the same order.
-  const std::string_view candidates[2] = {name, withoutTrailingBlanks(name)};
-  const int candidateCount = (candidates[1].size() < name.size() && !candidates[1].empty()) ? 2 : 1;
-  for (int i = 0; i < candidateCount; ++i) {
-    std::optional<std::string> found;
-    const std::string exact = pathOf(candidates[i]);
+  for (const std::string_view candidate : NameCandidates(name)) {
     struct stat info;
-    if (::stat(exact.c_str(), &info) == 0) {
-      found = exact;
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-      return std::nullopt;  // the open would fail with this error
-    } else {
-      std::optional<std::string> matched = matchIgnoringCase(candidates[i]);
-      if (matched && ::stat(matched->c_str(), &info) == 0) found = matched;
+    const std::string exact = pathOf(candidate);
+    bool found = ::stat(exact.c_str(), &info) == 0;
+    if (!found) {
+      if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;  // the open would fail with this error
+      const std::optional<std::string> matched = matchIgnoringCase(candidate);
+      found = matched && ::stat(matched->c_str(), &info) == 0;
     }
-    if (found) {
-      if (!S_ISREG(info.st_mode)) return std::nullopt;
-      return FileIdentity{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
-    }
+    if (!found) continue;
+    const FileIdentity identity{static_cast<unsigned long long>(info.st_dev),
+                                static_cast<unsigned long long>(info.st_ino)};
+    if (S_ISREG(info.st_mode)) return NamedFile{identity, false};
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return NamedFile{identity, true};
+    return std::nullopt;  // a folder, a socket, a block device
   }
   return std::nullopt;
 }
@@ -237,6 +248,14 @@ FileSystem::Handle PosixFileSystem::createFile(std::string_view name) {
 
 FileSystem::Handle PosixFileSystem::openForReading(std::string_view name) {
   return openMatching(name, O_RDONLY, false);
+}
+
+FileSystem::Handle PosixFileSystem::openStandardInput() {
+  // A descriptor of its own, so that closing the channel leaves standard
+  // input itself open.
+  const int file = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (file < 0) raiseError(errorNumberForErrno(errno, true));
+  return file;
 }
 
 FileSystem::Handle PosixFileSystem::openForWriting(std::string_view name) {
@@ -277,6 +296,38 @@ void PosixFileSystem::close(Handle file) noexcept {
   // Not retried on EINTR: Linux has released the descriptor either way, and a
   // second close could close a file opened meanwhile.
   ::close(file);
+}
+
+std::optional<std::uint64_t> PosixFileSystem::position(Handle file) noexcept {
+  const off_t at = ::lseek(file, 0, SEEK_CUR);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(at);
+}
+
+bool PosixFileSystem::truncate(Handle file, std::uint64_t size) noexcept {
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  const off_t length = static_cast<off_t>(size);
+  int cut;
+  do {
+    cut = ::ftruncate(file, length);
+  } while (cut < 0 && errno == EINTR);
+  return cut == 0 && ::lseek(file, length, SEEK_SET) == length;
+}
+
+std::size_t PosixFileSystem::writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept {
+  // write(2) and errno only: this runs in signal handlers too.
+  const int savedErrno = errno;
+  std::size_t stored = 0;
+  while (stored < size) {
+    const ssize_t put = ::write(file, data + stored, size - stored);
+    if (put > 0) {
+      stored += static_cast<std::size_t>(put);
+    } else if (put == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  errno = savedErrno;
+  return stored;
 }
 
 }  // namespace tleconv

@@ -9,6 +9,11 @@
 // error numbers in one table (errorNumberForErrno). An empty name, or one
 // holding a NUL byte, raises 64.
 //
+// A regular file is a stored file; a FIFO, a pipe (/dev/stdin, /dev/fd/N) or
+// a character device is a stream. fileNamed tells them apart with stat alone:
+// opening a FIFO to look at it would wait for a writer, and reading it would
+// take bytes no later open sees again.
+//
 // A write beyond the file-size limit fails with error 61 once the process
 // ignores SIGXFSZ (the program does so at its start); otherwise the signal's
 // default action ends the process.
@@ -17,7 +22,6 @@
 #include <optional>
 #include <string>
 
-#include "files/file_identity.h"
 #include "files/file_system.h"
 
 namespace tleconv {
@@ -32,18 +36,17 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   Handle createFile(std::string_view name) override;
+  std::optional<NamedFile> fileNamed(std::string_view name) const override;
   Handle openForReading(std::string_view name) override;
+  Handle openStandardInput() override;
   Handle openForWriting(std::string_view name) override;
   void seekToEnd(Handle file) override;
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
-
-  // The regular file that opening the name for reading would reach, by the
-  // same lookup (the exact name, then ignoring letter case, then both without
-  // trailing blanks); none when the name reaches nothing, or something other
-  // than a regular file. Opens nothing and never raises.
-  std::optional<FileIdentity> regularFileNamed(std::string_view name) const;
+  std::optional<std::uint64_t> position(Handle file) noexcept override;
+  bool truncate(Handle file, std::uint64_t size) noexcept override;
+  std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
 
  private:
   // The path the operating system is given for a name: relative names are

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "base/errors.h"
 #include "base/wide_text_windows.h"
 #include "files/long_path.h"
@@ -47,11 +49,15 @@ std::wstring WindowsFileSystem::pathOf(std::string_view name) const {
   return longPathForm(full);
 }
 
-void* WindowsFileSystem::handleOf(Handle file) const {
-  if (file < 0 || static_cast<std::size_t>(file) >= open_.size() || open_[file] == nullptr) {
-    raiseError(systemErrorNumber(6));  // an invalid handle
-  }
+void* WindowsFileSystem::handleOrNull(Handle file) const noexcept {
+  if (file < 0 || static_cast<std::size_t>(file) >= open_.size()) return nullptr;
   return open_[static_cast<std::size_t>(file)];
+}
+
+void* WindowsFileSystem::handleOf(Handle file) const {
+  void* handle = handleOrNull(file);
+  if (handle == nullptr) raiseError(systemErrorNumber(6));  // an invalid handle
+  return handle;
 }
 
 FileSystem::Handle WindowsFileSystem::openMatching(std::string_view name, unsigned long access, bool creates) {
@@ -94,11 +100,17 @@ FileSystem::Handle WindowsFileSystem::openMatching(std::string_view name, unsign
 }
 
 FileSystem::Handle WindowsFileSystem::keep(void* handle) {
-  open_.push_back(handle);
-  return static_cast<Handle>(open_.size() - 1);
+  for (std::size_t slot = 0; slot < open_.size(); ++slot) {
+    if (open_[slot] == nullptr) {
+      open_[slot] = handle;
+      return static_cast<Handle>(slot);
+    }
+  }
+  ::CloseHandle(handle);
+  raiseError(systemErrorNumber(4));  // too many open files
 }
 
-std::optional<FileIdentity> WindowsFileSystem::regularFileNamed(std::string_view name) const {
+std::optional<NamedFile> WindowsFileSystem::fileNamed(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string_view candidates[2] = {name, withoutTrailingBlanks(name)};
   const int candidateCount = (candidates[1].size() < name.size() && !candidates[1].empty()) ? 2 : 1;
@@ -112,15 +124,38 @@ std::optional<FileIdentity> WindowsFileSystem::regularFileNamed(std::string_view
       if (isMissing(::GetLastError())) continue;
       return std::nullopt;
     }
+    NamedFile found;
+    const DWORD type = ::GetFileType(handle);
     BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &information) &&
-                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    bool known = false;
+    if (type == FILE_TYPE_DISK) {
+      known = ::GetFileInformationByHandle(handle, &information) &&
+              (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+      found.identity = FileIdentity{information.dwVolumeSerialNumber,
+                                    (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                                        information.nFileIndexLow};
+    } else if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+      // A device or a pipe: read as it comes. Its identity is its full name.
+      known = true;
+      found.stream = true;
+      found.identity = FileIdentity{~0ULL, std::hash<std::wstring>{}(path)};
+    }
     ::CloseHandle(handle);
     if (!known) return std::nullopt;
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return found;
   }
   return std::nullopt;
+}
+
+FileSystem::Handle WindowsFileSystem::openStandardInput() {
+  // A handle of its own, so that closing the channel leaves standard input
+  // itself open.
+  HANDLE process = ::GetCurrentProcess();
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    raiseError(errorNumberForWindowsError(::GetLastError()));
+  }
+  return keep(copy);
 }
 
 FileSystem::Handle WindowsFileSystem::createFile(std::string_view name) {
@@ -179,10 +214,41 @@ std::size_t WindowsFileSystem::write(Handle file, const char* data, std::size_t 
 }
 
 void WindowsFileSystem::close(Handle file) noexcept {
-  if (file < 0 || static_cast<std::size_t>(file) >= open_.size()) return;
-  void*& handle = open_[static_cast<std::size_t>(file)];
-  if (handle != nullptr) ::CloseHandle(handle);
-  handle = nullptr;
+  void* handle = handleOrNull(file);
+  if (handle == nullptr) return;
+  open_[static_cast<std::size_t>(file)] = nullptr;
+  ::CloseHandle(handle);
+}
+
+std::optional<std::uint64_t> WindowsFileSystem::position(Handle file) noexcept {
+  HANDLE handle = handleOrNull(file);
+  if (handle == nullptr || ::GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  LARGE_INTEGER at{};
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT)) return std::nullopt;
+  return static_cast<std::uint64_t>(at.QuadPart);
+}
+
+bool WindowsFileSystem::truncate(Handle file, std::uint64_t size) noexcept {
+  HANDLE handle = handleOrNull(file);
+  if (handle == nullptr || size > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  LARGE_INTEGER length{};
+  length.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFilePointerEx(handle, length, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
+}
+
+std::size_t WindowsFileSystem::writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept {
+  HANDLE handle = handleOrNull(file);
+  if (handle == nullptr) return 0;
+  std::size_t stored = 0;
+  while (stored < size) {
+    const std::size_t left = size - stored;
+    DWORD put = 0;
+    const bool wrote = ::WriteFile(handle, data + stored, left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left),
+                                   &put, nullptr);
+    stored += put;
+    if (!wrote || put == 0) break;
+  }
+  return stored;
 }
 
 }  // namespace tleconv

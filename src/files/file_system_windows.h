@@ -11,14 +11,15 @@
 // Devices (CON, NUL, COM1 and their kin) open as the system names them. The
 // system's error codes become the program's error numbers in one table
 // (windows_error_numbers.h). An empty name, or one holding a NUL byte,
-// raises 64.
+// raises 64. Standard input, devices and pipes are streams, read as they
+// come.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "files/file_identity.h"
 #include "files/file_system.h"
 
 namespace tleconv {
@@ -32,17 +33,20 @@ class WindowsFileSystem : public FileSystem {
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
+  // A stored file, or a stream (a device such as CON, NUL or COM1, or a
+  // pipe); none for a folder or a name that reaches nothing.
+  std::optional<NamedFile> fileNamed(std::string_view name) const override;
   Handle createFile(std::string_view name) override;
   Handle openForReading(std::string_view name) override;
+  Handle openStandardInput() override;
   Handle openForWriting(std::string_view name) override;
   void seekToEnd(Handle file) override;
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
-
-  // The regular file that opening the name for reading would reach; none
-  // when the name reaches nothing, or a folder or device. Never raises.
-  std::optional<FileIdentity> regularFileNamed(std::string_view name) const;
+  std::optional<std::uint64_t> position(Handle file) noexcept override;
+  bool truncate(Handle file, std::uint64_t size) noexcept override;
+  std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
 
  private:
   // The path the wide calls are given for a name: full, and in the long form
@@ -53,9 +57,15 @@ class WindowsFileSystem : public FileSystem {
   Handle openMatching(std::string_view name, unsigned long access, bool creates);
   Handle keep(void* handle);
   void* handleOf(Handle file) const;
+  // The handle, or null, without raising (the console control handler's
+  // thread uses it).
+  void* handleOrNull(Handle file) const noexcept;
 
+  static constexpr std::size_t kMaxOpenFiles = 64;
   std::wstring baseFolder_;
-  std::vector<void*> open_;  // the system's handles, by Handle; null once closed
+  // The system's handles, by Handle; null when free. A fixed table: the
+  // console control handler's thread may read it while a file is opened.
+  std::array<void*, kMaxOpenFiles> open_{};
 };
 
 }  // namespace tleconv

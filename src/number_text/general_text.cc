@@ -13,37 +13,169 @@ namespace {
 constexpr int kSignificantDigits = 16;
 constexpr int kScaleDigits = kSignificantDigits - 1;  // y is brought to 15 or 16 integer digits
 
-// 10^15 and 10^16, the bounds of the 16-digit range y is corrected into.
-constexpr Extended kFifteenDigits = kPowersOfTen[15];
-constexpr Extended kSixteenDigits = kPowersOfTen[16];
+// 10^15, the lower bound of the 16-digit range y is corrected into.
+constexpr std::uint64_t kFifteenDigits = 1000000000000000ULL;
 
 // Scale exponents up to this magnitude give a finite, normal computed power
 // (the extended range ends near 10^4932). Only extended values far beyond the
 // range of a double need more; they are scaled in two halves.
 constexpr int kLargestSingleScale = 4000;
 
+// The digits are formed in integer arithmetic on the exact significands: a
+// product of two 64-bit significands needs 128 bits.
+__extension__ typedef unsigned __int128 Wide;
+
+// A finite positive extended value as significand x 2^exponent, the
+// significand's leading bit (bit 63) set, as in the floating unit's registers.
+struct Binary {
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+constexpr Binary exactPower(int n) {
+  const std::uint64_t whole = kWholePowersOfTen[n];
+  const int shift = std::countl_zero(whole);
+  return {whole << shift, -shift};
+}
+
+// 10^0 to 10^18, exact (each below 2^64).
+constexpr Binary kExactPowers[19] = {
+    exactPower(0),  exactPower(1),  exactPower(2),  exactPower(3),  exactPower(4),
+    exactPower(5),  exactPower(6),  exactPower(7),  exactPower(8),  exactPower(9),
+    exactPower(10), exactPower(11), exactPower(12), exactPower(13), exactPower(14),
+    exactPower(15), exactPower(16), exactPower(17), exactPower(18)};
+
+#if defined(__x86_64__) || defined(__i386__)
+// The x87 extended layout: 64 significand bits with the leading one written
+// out, then the sign and the 15-bit exponent biased by 16383.
+constexpr int kExponentBias = 16383;
+
+struct ExtendedBits {
+  std::uint64_t significand;
+  int biasedExponent;  // 0 for zero and the denormals, 0x7FFF for infinities and NaNs
+  bool negative;
+};
+
+ExtendedBits bitsOf(const Extended& value) {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, &value, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
+  return {significand, signAndExponent & 0x7FFF, (signAndExponent & 0x8000) != 0};
+}
+
+// A finite value other than zero; a denormal's significand is shifted up to
+// its leading one, which is exact.
+Binary binaryOf(const ExtendedBits& bits) {
+  if (bits.biasedExponent != 0) return {bits.significand, bits.biasedExponent - kExponentBias - 63};
+  const int shift = std::countl_zero(bits.significand);
+  return {bits.significand << shift, 1 - kExponentBias - 63 - shift};
+}
+
+Binary binaryOf(Extended positive) { return binaryOf(bitsOf(positive)); }
+#else
+// Elsewhere the library splits the value: frexp gives 0.5 <= f < 1 exactly,
+// and f x 2^64 is the whole significand.
+Binary binaryOf(Extended positive) {
+  int exponent = 0;
+  const Extended fraction = std::frexp(positive, &exponent);
+  return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
+}
+#endif
+
 // The computed powers the values of an element set need again and again
 // (eccentricities and decays below 0.000488 use n = 19 to 30, whole numbers
 // from 2^52 on use n = -1 and -2). Each entry is computedPowerOfTen(n)
-// itself, formed once: the same operations, so the same bits.
+// itself, formed once and split into its bits: the same operations, so the
+// same bits.
 constexpr int kCachedScaleLow = -8;
 constexpr int kCachedScaleHigh = 48;
 
 struct ComputedPowers {
-  Extended power[kCachedScaleHigh - kCachedScaleLow + 1];
+  Binary power[kCachedScaleHigh - kCachedScaleLow + 1];
   ComputedPowers() {
     for (int n = kCachedScaleLow; n <= kCachedScaleHigh; ++n) {
-      power[n - kCachedScaleLow] = computedPowerOfTen(n);
+      power[n - kCachedScaleLow] = binaryOf(computedPowerOfTen(n));
     }
   }
 };
 
-Extended computedPower(int n) {
+// 10^n as computedPowerOfTen forms it, for n outside 0 to 18.
+[[gnu::noinline]] Binary computedPower(int n) {
   if (n >= kCachedScaleLow && n <= kCachedScaleHigh) {
     static const ComputedPowers cache;
     return cache.power[n - kCachedScaleLow];
   }
-  return computedPowerOfTen(n);
+  return binaryOf(computedPowerOfTen(n));
+}
+
+// 10^n for 0 <= n <= 18 exactly, otherwise as computedPowerOfTen forms it.
+inline Binary scalePower(int n) {
+  if (n >= 0 && n <= 18) return kExactPowers[n];
+  return computedPower(n);
+}
+
+// a x b rounded once to a 64-bit significand: to nearest, ties to even, as
+// the floating unit rounds. The exact product of two significands lies in
+// [2^126, 2^128): its upper half is the result, shifted up one place when the
+// top bit is clear, and the lower half the rest (2^63 is one half).
+[[gnu::always_inline]] inline Binary multiply(const Binary& a, const Binary& b) {
+  const Wide product = static_cast<Wide>(a.significand) * b.significand;
+  auto high = static_cast<std::uint64_t>(product >> 64);
+  auto low = static_cast<std::uint64_t>(product);
+  int exponent = a.exponent + b.exponent + 64;
+  if ((high >> 63) == 0) {
+    high = (high << 1) | (low >> 63);
+    low <<= 1;
+    --exponent;
+  }
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+    if (++high == 0) return {kHalf, exponent + 1};
+  }
+  return {high, exponent};
+}
+
+// a x 10 rounded once the same way. The exact product lies in [2^66, 2^68):
+// three or four bits fall below the 64 kept.
+Binary timesTen(const Binary& a) {
+  const Wide product = static_cast<Wide>(a.significand) * 10;
+  const int shift = 64 - std::countl_zero(static_cast<std::uint64_t>(product >> 64));
+  auto significand = static_cast<std::uint64_t>(product >> shift);
+  const std::uint64_t rest = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (significand & 1) != 0)) {
+    if (++significand == 0) return {std::uint64_t{1} << 63, a.exponent + shift + 1};
+  }
+  return {significand, a.exponent + shift};
+}
+
+// Whether y is below 10^15, exactly. y = m x 2^q lies in [2^(63+q),
+// 2^(64+q)) and 10^15 in [2^49, 2^50): only q = -14 needs the significands
+// compared (10^15 x 2^14 is below 2^64).
+bool belowFifteenDigits(const Binary& y) {
+  if (y.exponent != -14) return y.exponent < -14;
+  return y.significand < (kFifteenDigits << 14);
+}
+
+// y rounded to the nearest whole number, ties to even, for 1 <= y < 2^63
+// (exponent -63 to -1).
+std::uint64_t nearestWhole(const Binary& y) {
+  const int shift = -y.exponent;
+  const std::uint64_t whole = y.significand >> shift;
+  const std::uint64_t rest = y.significand & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+}
+
+// The decimal exponent estimate for a = s x 2^e, 1 <= s < 2: e x log10(2)
+// rounded to the nearest whole number. kLog10Of2Scaled is log10(2) x 2^48
+// rounded (84732411018727.98...); over the whole extended range, |e| <= 16445,
+// the product is within 3E-11 of e x log10(2), and no such e brings it
+// within 1E-6 of a half, so the rounding is that of the exact product.
+constexpr std::int64_t kLog10Of2Scaled = 84732411018728;
+int decimalExponentEstimate(int e) {
+  return static_cast<int>((e * kLog10Of2Scaled + (std::int64_t{1} << 47)) >> 48);
 }
 
 // The digits of a value before layout, held without allocating.
@@ -54,44 +186,66 @@ struct DigitString {
   char digits[20];
 };
 
-// "00" to "99": two digits per division halve the chain of dependent
-// divisions that 16 digits would otherwise be.
+// The eight decimal digits of x < 10^8 as the bytes of one word, the first
+// digit in the lowest byte (the first in memory). The word is split into
+// lanes that are each divided at once: two 32-bit lanes of four digits, then
+// four 16-bit lanes of two, then eight bytes of one. Within a lane the
+// quotient is a product and a shift: (y x 10486) >> 20 is y / 100 for
+// y < 10^4, (z x 103) >> 10 is z / 10 for z < 100, and no product reaches
+// the next lane.
+static_assert(std::endian::native == std::endian::little);
+
+// "00" to "99".
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the `width` digits of part (below 10^width, leading zeros
-// included, width at most 9) so that they end just before `end`.
-void putFixedDigits(char* end, std::uint32_t part, int width) {
-  for (; width >= 2; width -= 2) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (part % 100), 2);
-    part /= 100;
-  }
-  if (width == 1) *--end = static_cast<char>('0' + part);
+std::uint64_t eightDigits(std::uint32_t x) {
+  std::uint64_t v = (x / 10000) | (static_cast<std::uint64_t>(x % 10000) << 32);
+  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+  v = q | ((v - q * 100) << 16);
+  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+  v = q | ((v - q * 10) << 8);
+  return v | 0x3030303030303030ULL;
 }
 
 }  // namespace
 
-int decimalLength(std::uint64_t whole) {
-  // 1233 / 4096 is just above log10(2): t is the length of the smallest
-  // number with as many bits, less one when `whole` is below 10^t.
-  const int bits = 64 - std::countl_zero(whole | 1);
-  const int t = (bits * 1233) >> 12;
-  const int length = t + (whole >= kWholePowersOfTen[t] ? 1 : 0);
-  return length > 0 ? length : 1;
-}
-
 void putDecimalDigits(char* end, std::uint64_t whole, int width) {
-  // In pieces of eight digits, the last ones first.
-  while (width > 8) {
-    putFixedDigits(end, static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]), 8);
-    whole /= kWholePowersOfTen[8];
+  // In words of eight digits, the last ones first.
+  for (; width >= 8; width -= 8) {
+    const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
     end -= 8;
-    width -= 8;
+    std::memcpy(end, &word, 8);
+    whole /= kWholePowersOfTen[8];
   }
-  putFixedDigits(end, static_cast<std::uint32_t>(whole), width);
+  if (width == 0) return;
+  // Up to four digits (the integer parts of most pictures) as pairs from a
+  // table; five to seven as the last bytes of one more word, in two copies
+  // of four bytes that overlap.
+  if (width <= 4) {
+    // (the callers' numbers are mostly no longer than the width: no division)
+    const std::uint64_t limit = kWholePowersOfTen[width];
+    auto part = static_cast<std::uint32_t>(whole < limit ? whole : whole % limit);
+    if (width >= 2) {
+      end -= 2;
+      std::memcpy(end, kDigitPairs + 2 * (part % 100), 2);
+      part /= 100;
+      width -= 2;
+    }
+    if (width == 2) {
+      std::memcpy(end - 2, kDigitPairs + 2 * part, 2);
+    } else if (width == 1) {
+      end[-1] = static_cast<char>('0' + part);
+    }
+    return;
+  }
+  const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
+  char digits[8];
+  std::memcpy(digits, &word, 8);
+  std::memcpy(end - width, digits + 8 - width, 4);
+  std::memcpy(end - 4, digits + 4, 4);
 }
 
 namespace {
@@ -104,100 +258,79 @@ int writeDecimal(std::uint64_t whole, char* out) {
   return length;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The x87 extended layout: 64 significand bits with the leading one written
-// out, then the sign and the 15-bit exponent biased by 16383.
-constexpr int kExponentBias = 16383;
-
-// e of a = s x 2^e, 1 <= s < 2, for a finite value other than zero, read
-// from the bits (the denormals have exponent field 0 and leading zeros).
-int binaryExponent(Extended a) {
-  std::uint64_t significand;
-  std::uint16_t signAndExponent;
-  std::memcpy(&significand, &a, sizeof significand);
-  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&a) + 8, sizeof signAndExponent);
-  const int biased = signAndExponent & 0x7FFF;
-  if (biased != 0) return biased - kExponentBias;
-  return 1 - kExponentBias - std::countl_zero(significand);
-}
-
-// x rounded to the nearest whole number, ties to even, for |x| < 2^62: one
-// extended addition of 1.5 x 2^63 brings the sum to [2^63, 2^64), where the
-// unit of the 64-bit significand is 1, so the floating unit's own rounding
-// makes it whole; the significand then holds 1.5 x 2^63 plus the result.
-long long nearestWhole(Extended x) {
-  constexpr Extended kRoundingShift = 0x1.8p63L;
-  const Extended shifted = x + kRoundingShift;
-  std::uint64_t significand;
-  std::memcpy(&significand, &shifted, sizeof significand);
-  return static_cast<long long>(significand - 0xC000000000000000ULL);
-}
-#else
-int binaryExponent(Extended a) { return std::ilogb(a); }
-long long nearestWhole(Extended x) { return std::llrint(x); }
-#endif
-
 }  // namespace
 
 // Digit generation: the value to a whole number of at most 17 digits and a
-// decimal exponent.
+// decimal exponent. Every step is one operation of the extended arithmetic,
+// rounded to a 64-bit significand, to nearest, ties to even; it is carried
+// out on the exact significands in integer arithmetic, which gives the same
+// bits without a trip through the floating unit's memory format.
 GeneralWholeDigits generateWholeDigits(Extended value) {
   GeneralWholeDigits result;
+#if defined(__x86_64__) || defined(__i386__)
+  const ExtendedBits bits = bitsOf(value);
   // Step 1: zero of either sign is the digit 0, not negative.
-  if (value == 0) return result;
-  // Step 2: only finite values have digits.
-  if (!std::isfinite(value)) raiseError(kOverflow);
-
+  if (bits.significand == 0 && bits.biasedExponent == 0) return result;
+  // Step 2: only finite values have digits (an exponent field of all ones is
+  // an infinity or a NaN; a leading bit of 0 above the denormals is no number).
+  if (bits.biasedExponent == 0x7FFF || (bits.biasedExponent != 0 && (bits.significand >> 63) == 0)) {
+    raiseError(kOverflow);
+  }
   // Step 3: the magnitude a = s x 2^e with 1 <= s < 2.
+  result.negative = bits.negative;
+  const Binary a = binaryOf(bits);
+#else
+  if (value == 0) return result;
+  if (!std::isfinite(value)) raiseError(kOverflow);
   result.negative = std::signbit(value);
-  const Extended a = std::fabs(value);
-  const int e = binaryExponent(a);
+  const Binary a = binaryOf(std::fabs(value));
+#endif
+  const int e = a.exponent + 63;
 
   // Step 4: the decimal exponent estimate, e x log10(2) rounded to the
-  // nearest whole number (one extended product; no whole e brings it near a
-  // half).
-  const int k = static_cast<int>(nearestWhole(static_cast<Extended>(e) * kLog10Of2));
+  // nearest whole number.
+  const int k = decimalExponentEstimate(e);
 
   // Step 5: whole numbers below 2^52 are their own digits. With 0 <= k <= 15,
-  // e is at most 51, so a below 2^52 converts to an integer exactly.
-  if (k >= 0 && k <= kScaleDigits) {
-    const long long whole = nearestWhole(a);
-    if (static_cast<Extended>(whole) == a) {
-      result.digits = static_cast<std::uint64_t>(whole);
+  // e is -1 to 51: a is whole when no bit of its significand lies below the
+  // units (e = -1, a below 1, never is).
+  if (k >= 0 && k <= kScaleDigits && a.exponent > -64) {
+    const int shift = -a.exponent;
+    if ((a.significand & ((std::uint64_t{1} << shift) - 1)) == 0) {
+      result.digits = a.significand >> shift;
       return result;
     }
   }
 
-  // Step 6: bring a to about 16 integer digits, y = a x P with P = 10^n and
-  // n = 15 - k. P is exact from powersOfTen for 0 <= n <= 18; otherwise it is
+  // Step 6: bring a to about 16 integer digits, y = a x P rounded, with
+  // P = 10^n and n = 15 - k. P is exact for 0 <= n <= 18; otherwise it is
   // 2^(n log2 10) built from its whole and fraction parts and carries the
   // rounding of the extended arithmetic.
   const int n = kScaleDigits - k;
-  Extended y;
-  if (n >= 0 && n <= 18) {
-    y = a * static_cast<Extended>(kPowersOfTen[n]);
-  } else if (n >= -kLargestSingleScale && n <= kLargestSingleScale) {
-    y = a * computedPower(n);
+  Binary y;
+  if (n >= -kLargestSingleScale && n <= kLargestSingleScale) {
+    y = multiply(a, scalePower(n));
   } else {
     // Beyond any double: one power would leave the extended range (or become
-    // denormal and lose its digits), so the scaling is split in two.
+    // denormal and lose its digits), so the scaling is split in two; the
+    // first half is formed by the floating unit itself.
     const int first = n / 2;
-    y = (a * computedPower(first)) * computedPower(n - first);
+    y = multiply(binaryOf(std::fabs(value) * computedPowerOfTen(first)), scalePower(n - first));
   }
   result.exponent = k - kScaleDigits;
 
-  // Step 7: one correction when the estimate was one off; never a second.
-  if (y > kSixteenDigits) {
-    y = y / 10;
-    ++result.exponent;
-  } else if (y < kFifteenDigits) {
-    y = y * 10;
+  // Step 7: one correction when the estimate was one low; never a second.
+  // With k within one half of e x log10(2), y lies between 10^14.5 and
+  // 10^15.81 (the computed powers are off by far less), so it is never above
+  // 10^16 and its exponent is -15 to -11.
+  if (belowFifteenDigits(y)) {
+    y = timesTen(y);
     --result.exponent;
   }
 
-  // Step 8: the nearest whole number, ties to even (the floating unit's
-  // rounding); 16 digits, or 17 when the rounding reaches 10^16.
-  result.digits = static_cast<std::uint64_t>(nearestWhole(y));
+  // Step 8: the nearest whole number, ties to even; 16 digits, or 17 when
+  // the rounding reaches 10^16.
+  result.digits = nearestWhole(y);
   return result;
 }
 
@@ -210,17 +343,9 @@ void generateDigits(Extended value, DigitString& result) {
   result.count = writeDecimal(number.digits, result.digits);
 }
 
-// The layout writes through a cursor it passes along and gets back, so the
-// cursor stays in a register (a cursor kept in memory would be reread after
-// every byte written, bytes being allowed to alias anything).
-char* putDigits(char* at, const char* from, int count) {
-  for (int i = 0; i < count; ++i) *at++ = from[i];
-  return at;
-}
-
 char* putZeros(char* at, int count) {
-  for (int i = 0; i < count; ++i) *at++ = '0';
-  return at;
+  std::memset(at, '0', static_cast<std::size_t>(count));
+  return at + count;
 }
 
 // Removes the zeros that end the digits after the point at `point`, and the
@@ -232,49 +357,68 @@ char* dropTrailingZeros(char* point, char* end) {
 
 // The exponent form: d[.ddd]E+xxx, the mantissa without trailing zeros, the
 // exponent's sign always written and its magnitude with three digits at least.
-char* putExponentForm(char* at, const DigitString& g, char sign, int exponent) {
-  *at++ = g.digits[0];
-  if (g.count > 1) {
-    char* const point = at;
-    *at++ = '.';
-    at = dropTrailingZeros(point, putDigits(at, g.digits + 1, g.count - 1));
+// The digits are written one place to the right, then the first one is moved
+// in front of the point.
+char* putExponentForm(char* at, std::uint64_t digits, int count, char sign, int exponent) {
+  putDecimalDigits(at + 1 + count, digits, count);
+  at[0] = at[1];
+  if (count > 1) {
+    at[1] = '.';
+    at = dropTrailingZeros(at + 1, at + 1 + count);
+  } else {
+    at += 1;
   }
   *at++ = 'E';
   *at++ = sign;
   const auto magnitude = static_cast<std::uint64_t>(exponent);
+  if (magnitude < 1000) {
+    putShortDecimalDigits(at + 3, magnitude, 3);
+    return at + 3;
+  }
   const int length = decimalLength(magnitude);
-  if (length < 3) at = putZeros(at, 3 - length);
-  return at + writeDecimal(magnitude, at);
+  putDecimalDigits(at + length, magnitude, length);
+  return at + length;
 }
 
 // Layout: the digits to the general text, d digits, c = d + 1 and p the
-// exponent. Returns the end of the text.
-char* layOut(const DigitString& g, char* at) {
-  const int d = g.count;
+// exponent, written straight into place. Returns the end of the text.
+char* layOut(const GeneralWholeDigits& g, char* at) {
+  const int d = decimalLength(g.digits);
   const int c = d + 1;
   const int p = g.exponent;
 
   // The sign position.
   *at++ = g.negative ? '-' : ' ';
 
-  if (p == 0) return putDigits(at, g.digits, d);
+  if (p == 0) {
+    putDecimalDigits(at + d, g.digits, d);
+    return at + d;
+  }
   if (p > 0) {
     // Up to 16 integer digits are written out whole; beyond, the exponent form.
-    if (c + p <= 17) return putZeros(putDigits(at, g.digits, d), p);
-    return putExponentForm(at, g, '+', c + p - 2);
+    if (c + p <= 17) {
+      putDecimalDigits(at + d, g.digits, d);
+      return putZeros(at + d, p);
+    }
+    return putExponentForm(at, g.digits, d, '+', c + p - 2);
   }
   const int f = -p;  // the number of digits after the point
-  if (f > 16) return putExponentForm(at, g, '-', f - c + 2);
+  if (f > 16) return putExponentForm(at, g.digits, d, '-', f - c + 2);
   if (d > f) {
-    at = putDigits(at, g.digits, d - f);
-    char* const point = at;
-    *at++ = '.';
-    return dropTrailingZeros(point, putDigits(at, g.digits + (d - f), f));
+    // The integer digits, the point, the f digits after it.
+    const QuotientAndRemainder split = divideByPowerOfTen(g.digits, f);
+    char* const point = at + (d - f);
+    putDecimalDigits(point, split.quotient, d - f);
+    *point = '.';
+    putDecimalDigits(point + 1 + f, split.remainder, f);
+    return dropTrailingZeros(point, point + 1 + f);
   }
   // No "0" before the point: .5, .0001234
   char* const point = at;
   *at++ = '.';
-  return dropTrailingZeros(point, putDigits(putZeros(at, f - d), g.digits, d));
+  at = putZeros(at, f - d);
+  putDecimalDigits(at + d, g.digits, d);
+  return dropTrailingZeros(point, at + d);
 }
 
 }  // namespace
@@ -290,10 +434,8 @@ GeneralDigits generateGeneralDigits(Extended value) {
 }
 
 GeneralTextBuffer formatGeneralToBuffer(Extended value) {
-  DigitString g;
-  generateDigits(value, g);
   GeneralTextBuffer result;
-  result.length = static_cast<std::size_t>(layOut(g, result.bytes) - result.bytes);
+  result.length = static_cast<std::size_t>(layOut(generateWholeDigits(value), result.bytes) - result.bytes);
   return result;
 }
 

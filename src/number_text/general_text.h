@@ -3,10 +3,13 @@
 // Every value gets a sign position (a blank or "-"), up to 16 significant
 // digits of the value exactly as it is held (a float or double is widened
 // exactly, so its stored precision shows), and the whole, fixed or exponent
-// form chosen by its magnitude. The digits come from extended arithmetic step
-// by step, never from the library's printf or to_chars.
+// form chosen by its magnitude. The digits come from the steps of the
+// extended arithmetic (each rounded to a 64-bit significand), carried out on
+// the exact significands in integer arithmetic, never from the library's
+// printf or to_chars.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,11 +74,66 @@ inline constexpr std::uint64_t kWholePowersOfTen[20] = {
     100000000000000000ULL,
     1000000000000000000ULL,
     10000000000000000000ULL};
+// A whole number below 2^63 divided by 10^n (0 <= n <= 19): the quotient and
+// the remainder, with a product and a shift in place of a division. M is
+// 2^s / 10^n rounded up, s = 63 + the bits of 10^n - 1, so M lies in
+// [2^63, 2^64); M x 10^n exceeds 2^s by e < 10^n, and x M / 2^s is
+// x / 10^n plus x e / (10^n 2^s), less than 1 / 10^n for every x < 2^63,
+// which leaves the whole part that of x / 10^n.
+struct QuotientAndRemainder {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+namespace detail {
+__extension__ typedef unsigned __int128 WideWhole;
+struct PowerOfTenDivisor {
+  std::uint64_t multiplier;
+  int shift;
+};
+constexpr PowerOfTenDivisor powerOfTenDivisor(int n) {
+  const std::uint64_t power = kWholePowersOfTen[n];
+  int bits = 0;
+  while (bits < 64 && (power - 1) >> bits != 0) ++bits;
+  const int shift = 63 + bits;
+  const WideWhole scaled = static_cast<WideWhole>(1) << shift;
+  return {static_cast<std::uint64_t>((scaled + power - 1) / power), shift};
+}
+inline constexpr PowerOfTenDivisor kPowerOfTenDivisors[20] = {
+    powerOfTenDivisor(0),  powerOfTenDivisor(1),  powerOfTenDivisor(2),  powerOfTenDivisor(3),
+    powerOfTenDivisor(4),  powerOfTenDivisor(5),  powerOfTenDivisor(6),  powerOfTenDivisor(7),
+    powerOfTenDivisor(8),  powerOfTenDivisor(9),  powerOfTenDivisor(10), powerOfTenDivisor(11),
+    powerOfTenDivisor(12), powerOfTenDivisor(13), powerOfTenDivisor(14), powerOfTenDivisor(15),
+    powerOfTenDivisor(16), powerOfTenDivisor(17), powerOfTenDivisor(18), powerOfTenDivisor(19)};
+}  // namespace detail
+inline QuotientAndRemainder divideByPowerOfTen(std::uint64_t whole, int n) {
+  const detail::PowerOfTenDivisor& divisor = detail::kPowerOfTenDivisors[n];
+  const auto quotient =
+      static_cast<std::uint64_t>((static_cast<detail::WideWhole>(whole) * divisor.multiplier) >> divisor.shift);
+  return {quotient, whole - quotient * kWholePowersOfTen[n]};
+}
+
 // The number of decimal digits of a whole number (1 for 0).
-int decimalLength(std::uint64_t whole);
+inline int decimalLength(std::uint64_t whole) {
+  // 1233 / 4096 is just above log10(2): t is the length of the smallest
+  // number with as many bits, less one when `whole` is below 10^t.
+  const int bits = 64 - std::countl_zero(whole | 1);
+  const int t = (bits * 1233) >> 12;
+  const int length = t + (whole >= kWholePowersOfTen[t] ? 1 : 0);
+  return length > 0 ? length : 1;
+}
+
 // Writes the last `width` decimal digits of `whole`, leading zeros included,
 // so that they end just before `end`.
 void putDecimalDigits(char* end, std::uint64_t whole, int width);
+
+// The same for a whole number below 10^width, width 1 to 3 (the integer
+// part of most pictures, an exponent): written here, without a call.
+inline void putShortDecimalDigits(char* end, std::uint64_t whole, int width) {
+  const auto part = static_cast<unsigned>(whole);
+  if (width == 3) end[-3] = static_cast<char>('0' + part / 100);
+  if (width >= 2) end[-2] = static_cast<char>('0' + part / 10 % 10);
+  end[-1] = static_cast<char>('0' + part % 10);
+}
 
 // The general text in a buffer of its own, for the paths that run several
 // times per element set and must not allocate (the pictures, the record).

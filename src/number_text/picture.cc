@@ -86,9 +86,9 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
   const int dropped = -exponent - decimals;
   if (dropped > 0) {
     if (dropped <= 17) {
-      kept = digits / kWholePowersOfTen[dropped];
-      const std::uint64_t rest = digits % kWholePowersOfTen[dropped];
-      if (rest >= 5 * kWholePowersOfTen[dropped - 1]) ++kept;
+      const QuotientAndRemainder split = divideByPowerOfTen(digits, dropped);
+      kept = split.quotient;
+      if (split.remainder >= 5 * kWholePowersOfTen[dropped - 1]) ++kept;
     }
     // Beyond 17 places every digit, the first dropped one included, is 0.
   } else if (digits != 0) {
@@ -99,8 +99,9 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
   }
 
   // Integer digits the picture cannot hold.
-  const std::uint64_t whole = kept / kWholePowersOfTen[decimals];
-  const std::uint64_t fraction = kept % kWholePowersOfTen[decimals];
+  const QuotientAndRemainder split = divideByPowerOfTen(kept, decimals);
+  const std::uint64_t whole = split.quotient;
+  const std::uint64_t fraction = split.remainder;
   const int integerCount = whole != 0 ? decimalLength(whole) : 0;
   if (integerCount > field.integerPositions) return putOverflowText(out, value);
 
@@ -118,10 +119,15 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
     at -= decimals;
     *--at = '.';
   }
-  putDecimalDigits(at, whole, integerShown);
+  if (integerShown <= 3) {
+    putShortDecimalDigits(at, whole, integerShown);
+  } else {
+    putDecimalDigits(at, whole, integerShown);
+  }
   at -= integerShown;
   if (negative) *--at = '-';
-  std::memset(out, ' ', static_cast<std::size_t>(at - out));
+  // A few blanks at most: no call for them.
+  while (at > out) *--at = ' ';
   return end;
 }
 

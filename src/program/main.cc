@@ -1,9 +1,11 @@
 // tleconv: satellite element sets to AMSAT InstantTrack records.
 //
 // Usage: tleconv [element file...]
-// Without a file name the program asks for one, and offers further files.
-// --help and --version print their text and touch no file; an unknown option
-// prints the usage on standard error and ends with status 2.
+// Without a file name the program asks for one, and offers further files;
+// "-" reads the element file from standard input. --help and --version print
+// their text and touch no file; a usage error prints what is wrong and the
+// usage on standard error and ends with status 2.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +19,14 @@
 int main(int argc, char** argv) {
   using tleconv::CommandLine;
   const std::unique_ptr<tleconv::Platform> platform = tleconv::makePlatform(argc, argv);
-  CommandLine line = tleconv::readCommandLine(platform->arguments(), [&platform](std::string_view name) {
-    return platform->regularFileNamed(name);
-  });
+  tleconv::FileSystem& files = platform->files();
+  CommandLine line = tleconv::readCommandLine(
+      platform->arguments(),
+      [&files](std::string_view name) -> std::optional<tleconv::FileIdentity> {
+        if (const auto file = files.fileNamed(name)) return file->identity;
+        return std::nullopt;
+      },
+      platform->standardInputIsTerminal());
 
   // The text of --help or --version on standard output: status 0, or 1 when
   // it could not be written.
@@ -32,15 +39,14 @@ int main(int argc, char** argv) {
     case CommandLine::Request::kVersion:
       return printed(tleconv::versionText());
     case CommandLine::Request::kUsageError:
-      platform->writeError("tleconv: unknown option " + line.unknownOption + " (a file of that name is given as ./" +
-                           line.unknownOption + " or after --)\n" + tleconv::usageText());
+      platform->writeError("tleconv: " + tleconv::usageErrorMessage(line) + "\n" + tleconv::usageText());
       return tleconv::kExitUsage;
     case CommandLine::Request::kConvert:
       break;
   }
 
   platform->openTerminal();
-  tleconv::ChannelTable channels(platform->files());
+  tleconv::ChannelTable channels(files);
   tleconv::Console console(platform->consoleWidth(), platform->keyboard(), platform->display(),
                            line.namesInTurn.empty() ? line.joinedName : tleconv::Text());
   return tleconv::runProgram(console, channels, std::move(line.namesInTurn));

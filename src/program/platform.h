@@ -1,17 +1,16 @@
 // What the program needs of the machine it runs on: the command line's words,
 // the file system, standard output and error for --help and the usage, and
-// the terminal for the dialogue. Each platform has its own factory
+// the terminal for the dialogue. Making it also sets the process's answers to
+// signals (process_signals.h). Each platform has its own factory
 // (platform_posix.cc, platform_windows.cc); the build picks one.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
 #include "console/terminal.h"
-#include "files/file_identity.h"
 #include "files/file_system.h"
 
 namespace tleconv {
@@ -23,8 +22,8 @@ class Platform {
   // The words of the command line after the program's name, in UTF-8.
   virtual std::vector<Text> arguments() const = 0;
   virtual FileSystem& files() = 0;
-  // The regular file that opening the name for reading would reach.
-  virtual std::optional<FileIdentity> regularFileNamed(std::string_view name) const = 0;
+  // Standard input is a terminal (or a console): "-" then names no file.
+  virtual bool standardInputIsTerminal() const = 0;
   // Writes all the bytes; false when the output refuses them.
   virtual bool writeOutput(std::string_view bytes) = 0;
   virtual bool writeError(std::string_view bytes) = 0;

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "console/terminal_posix.h"
 #include "files/file_system_posix.h"
 #include "program/platform.h"
+#include "program/process_signals.h"
 
 namespace tleconv {
 
@@ -27,17 +27,11 @@ bool writeAll(int fd, std::string_view bytes) {
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform(int argc, char** argv) : arguments_(argv + (argc > 0 ? 1 : 0), argv + argc) {
-    // A write beyond the file-size limit must fail with error 61 (a full
-    // disk), not end the program through the signal's default action.
-    std::signal(SIGXFSZ, SIG_IGN);
-  }
+  PosixPlatform(int argc, char** argv) : arguments_(argv + (argc > 0 ? 1 : 0), argv + argc) { setProcessSignals(); }
 
   std::vector<Text> arguments() const override { return arguments_; }
   FileSystem& files() override { return files_; }
-  std::optional<FileIdentity> regularFileNamed(std::string_view name) const override {
-    return files_.regularFileNamed(name);
-  }
+  bool standardInputIsTerminal() const override { return ::isatty(STDIN_FILENO) == 1; }
   bool writeOutput(std::string_view bytes) override { return writeAll(STDOUT_FILENO, bytes); }
   bool writeError(std::string_view bytes) override { return writeAll(STDERR_FILENO, bytes); }
 

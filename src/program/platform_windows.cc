@@ -11,6 +11,7 @@
 #include "files/file_system_windows.h"
 #include "program/explorer_start.h"
 #include "program/platform.h"
+#include "program/process_signals.h"
 #include "program/wildcards.h"
 
 namespace tleconv {
@@ -95,15 +96,14 @@ void enterOwnFolder() {
 class WindowsPlatform : public Platform {
  public:
   WindowsPlatform() : arguments_(commandLineWords()) {
+    setProcessSignals();
     explorer_ = startedFromExplorer(parentImageName(), WindowsTerminal::inputIsConsole());
     if (explorer_) enterOwnFolder();
   }
 
   std::vector<Text> arguments() const override { return arguments_; }
   FileSystem& files() override { return files_; }
-  std::optional<FileIdentity> regularFileNamed(std::string_view name) const override {
-    return files_.regularFileNamed(name);
-  }
+  bool standardInputIsTerminal() const override { return WindowsTerminal::inputIsConsole(); }
   bool writeOutput(std::string_view bytes) override { return writeAll(STD_OUTPUT_HANDLE, bytes); }
   bool writeError(std::string_view bytes) override { return writeAll(STD_ERROR_HANDLE, bytes); }
 

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "convert/conversion_pass.h"
 #include "convert/dialogue_texts.h"
+#include "program/command_line.h"
 #include "program/exit_status.h"
 
 namespace tleconv {
@@ -91,6 +92,7 @@ class ProgramDriver {
     console_.setBackground(kBlack);
     fileName_ = namesInTurn_.empty() ? console_.commandTail() : Text();
     nameFromCommandLine_ = true;
+    nameGiven_ = true;
 
     // Emptied once per run; every file converted later appends to it.
     setErrorPlace(kPlaceEmptyOutput);
@@ -111,29 +113,47 @@ class ProgramDriver {
       console_.showTypedLine(kNamePrompt, fileName_);
     }
     nameFromCommandLine_ = false;
+    nameGiven_ = !namesInTurn_.empty();
     answer_.clear();
     count_ = 0;
     return Step::kProbe;
   }
 
   // The file exists, it can be written to (it gains CR LF), then the
-  // conversion; each check has a trap of its own.
+  // conversion; each check has a trap of its own. Standard input and a
+  // stream are read once, as their bytes come: they are opened once and
+  // never written to.
   Step probe() {
     setErrorPlace(kPlaceProbeExists);
     setTrap(trap_, kPlaceMissingFileTrap);
-    channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
-    channels_.closeAll();
+    const bool standardInput = nameGiven_ && fileName_ == kStandardInputName;
+    if (standardInput || channels_.namesStream(fileName_)) {
+      // Its bytes may be long in coming (a FIFO waits for a writer): the
+      // screen is shown as it stands while they are awaited.
+      console_.present();
+      if (standardInput) {
+        channels_.openStandardInput(kInputChannel);
+      } else {
+        channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+      }
+    } else {
+      channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+      channels_.closeAll();
 
-    setErrorPlace(kPlaceProbeWritable);
-    setTrap(trap_, kPlaceWriteProtectedTrap);
-    channels_.openChannel(kInputChannel, fileName_, ChannelMode::Append);
-    channels_.writeTo(kInputChannel, "");
-    channels_.endLineOn(kInputChannel);
-    channels_.closeAll();
+      setErrorPlace(kPlaceProbeWritable);
+      setTrap(trap_, kPlaceWriteProtectedTrap);
+      channels_.openChannel(kInputChannel, fileName_, ChannelMode::Append);
+      channels_.writeTo(kInputChannel, "");
+      channels_.endLineOn(kInputChannel);
+      channels_.closeAll();
+
+      setErrorPlace(kPlaceConvert);
+      setTrap(trap_, kPlaceGeneralTrap);
+      channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
+    }
 
     setErrorPlace(kPlaceConvert);
     setTrap(trap_, kPlaceGeneralTrap);
-    channels_.openChannel(kInputChannel, fileName_, ChannelMode::Input);
     convertFile(console_, channels_, count_);
     return Step::kSummary;
   }
@@ -248,6 +268,7 @@ class ProgramDriver {
   Text fileName_;
   Text answer_;                      // the last answer to the another-file prompt
   bool nameFromCommandLine_ = false;  // the name came from the command line: no other file
+  bool nameGiven_ = false;            // the name came from the command line, alone or in turn
   float count_ = 0;
   std::vector<Text> namesInTurn_;  // names converted in turn, as though typed
   std::size_t nextInTurn_ = 0;

@@ -21,7 +21,9 @@ namespace tleconv {
 // each name were typed at the name prompt in turn, the another-file prompt
 // being answered "o" after each but the last and "n" after the last; the
 // screen shows each name and answer at its prompt, and the name is used as it
-// is (no field is cut from it).
+// is (no field is cut from it). A name from the command line (the command
+// tail or a name in turn) that is "-" is standard input; typed at the prompt,
+// "-" names a file like any other.
 int runProgram(Console& console, ChannelTable& channels, std::vector<Text> namesInTurn = {});
 
 }  // namespace tleconv

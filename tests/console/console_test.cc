@@ -295,6 +295,41 @@ TEST(ConsoleWriteNumber, WritesThePaddedGeneralTextAsOneItem) {
   EXPECT_EQ(bench.console.cursorColumn(), 7);
 }
 
+// The number written elsewhere and the cursor put back: the same cells as
+// moving, writing and moving back one by one, with one look of the display.
+TEST(ConsoleWriteNumberAt, ActsAsThreeStepsAndShowsOnce) {
+  struct AtCase {
+    int row;
+    int column;
+    Extended value;
+  };
+  constexpr AtCase kCases[] = {
+      {4, 48, 12},     // the count of the status line
+      {4, 77, 12345},  // " 12345 " does not fit: it starts on row 5
+      {25, 78, -7},    // "-7 " does not fit the last row: the screen scrolls
+  };
+  for (const AtCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+    HeadlessConsole oneCall;
+    HeadlessConsole threeSteps;
+    for (HeadlessConsole* bench : {&oneCall, &threeSteps}) {
+      bench->console.writeText("status");
+      bench->console.moveCursor(10, 3);
+    }
+    threeSteps.console.moveCursor(c.row, c.column);
+    threeSteps.console.writeNumber(c.value);
+    threeSteps.console.moveCursor(10, 3);
+    const int showsBefore = oneCall.display.shows;
+    oneCall.console.writeNumberAt(c.row, c.column, c.value);
+    EXPECT_EQ(oneCall.display.shows, showsBefore + 1);
+    for (int row = 1; row <= kScreenRows; ++row) EXPECT_EQ(oneCall.row(row), threeSteps.row(row)) << row;
+    EXPECT_EQ(oneCall.console.cursorRow(), 10);
+    EXPECT_EQ(oneCall.console.cursorColumn(), 3);
+  }
+  HeadlessConsole bench;
+  EXPECT_RAISES(kIllegalFunctionCall, bench.console.writeNumberAt(26, 1, 1));
+}
+
 TEST(ConsoleWidthForty, WrapsTabsAndScrollsAtFortyColumns) {
   HeadlessConsole bench(40);
   bench.console.writeText(std::string(40, 'a'));

@@ -321,6 +321,7 @@ TEST_F(RealTerminal, KeysFromTheTerminalWithTheTextInAFile) {
   // error; the file gets the plain text.
   TmuxPane pane("cd " + shellQuote(folder.path()) + "; stty -g >before; " + shellQuote(kDemo) +
                 " screen >out; stty -g >after; echo DONE; exec sleep 60");
+  pane.waitForRawKeys();
   pane.sendText("abx");
   pane.sendKey("BSpace");
   pane.sendText("c");

@@ -54,6 +54,17 @@ TEST_F(ConversionPass, TheCountGrowsToTheRightFromColumn48) {
   EXPECT_EQ(records, 12u);
 }
 
+TEST_F(ConversionPass, EachSetLetsTheDisplayLookOnce) {
+  // The display reads the clock at each look to decide whether to paint:
+  // the count's redraw must not cost it more than one per set.
+  std::string input;
+  for (int i = 0; i < 50; ++i) input += kGood;
+  const int showsBefore = display.shows;
+  convert(input);
+  EXPECT_EQ(count_, 50.0F);
+  EXPECT_LE(display.shows - showsBefore, 50 + 10);  // and a few for the status line and the end
+}
+
 TEST_F(ConversionPass, TheCountIsRedrawnWhereItFirstStoodEvenAfterScrolling) {
   // Each rejected set takes two rows (its message and the empty line after
   // it): fifteen of them scroll the screen by several rows.

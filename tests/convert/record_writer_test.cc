@@ -196,8 +196,12 @@ TEST(RecordWriter, AppendsTheRecordToChannelTwo) {
   writeFile(folder.file("AMSAT.ITK"), "earlier\r\n");
   channels.openChannel(kOutputChannel, "AMSAT.ITK", ChannelMode::Append);
   const ElementSet set = readSet(kIssName, kIssLine1, kIssLine2);
-  writeRecord(channels, set);
-  writeRecord(channels, set);
+  {
+    RecordBlock records(channels, kOutputChannel);
+    writeRecord(records, set);
+    writeRecord(records, set);
+    records.flush();
+  }
   channels.closeAll();
   EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), "earlier\r\n" + issRecord() + issRecord());
 }
@@ -206,7 +210,7 @@ TEST(RecordWriter, WritingOnAChannelNotOpenRaises54) {
   TemporaryFolder folder;
   PosixFileSystem files(folder.path());
   ChannelTable channels(files);
-  EXPECT_RAISES(kBadFileMode, writeRecord(channels, readSet(kIssName, kIssLine1, kIssLine2)));
+  EXPECT_RAISES(kBadFileMode, RecordBlock(channels, kOutputChannel));
 }
 
 // An element file on disk through channel 1, the reader, the record writer
@@ -236,9 +240,13 @@ TEST(RecordWriter, FromAnElementFileToAmsatItk) {
   ElementSetReader reader(pieces);
   ElementSet set;
   std::vector<SetKind> kinds;
-  for (SetKind kind; (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
-    kinds.push_back(kind);
-    if (kind == SetKind::kAccepted) writeRecord(channels, set);
+  {
+    RecordBlock records(channels, kOutputChannel);
+    for (SetKind kind; (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
+      kinds.push_back(kind);
+      if (kind == SetKind::kAccepted) writeRecord(records, set);
+    }
+    records.flush();
   }
   channels.closeAll();
   EXPECT_EQ(kinds, (std::vector{SetKind::kAccepted, SetKind::kRejected, SetKind::kAccepted, SetKind::kAccepted}));

@@ -586,6 +586,36 @@ TEST(ChannelOpening, AFailedFirstReadClosesTheFile) {
   EXPECT_EQ(memory.openFiles(), 0);
 }
 
+// Standard input is an Input channel like a file's, read in fields and
+// closed with the others; its first block is read as it opens.
+TEST(ChannelOpening, StandardInputIsAnInputChannel) {
+  MemoryFileSystem memory;
+  memory.standardInput = "NAME,LINE\r\n";
+  memory.readLimit = 3;  // a pipe gives what has come so far
+  ChannelTable channels(memory);
+  channels.openStandardInput(1);
+  EXPECT_EQ(memory.reads, 1);
+  EXPECT_EQ(channels.readFieldFrom(1), "NAME");
+  EXPECT_EQ(channels.readFieldFrom(1), "LINE");
+  EXPECT_TRUE(channels.atEndOf(1));
+  EXPECT_RAISES(kFileAlreadyOpen, channels.openStandardInput(1));
+  channels.closeAll();
+  EXPECT_EQ(memory.openFiles(), 0);
+}
+
+TEST(ChannelOpening, AStreamIsToldFromAStoredFileWithoutOpeningIt) {
+  MemoryFileSystem memory;
+  memory.files["stored.tle"] = "x";
+  memory.files["fifo"] = "";
+  memory.streams.insert("fifo");
+  const ChannelTable channels(memory);
+  EXPECT_TRUE(channels.namesStream("fifo"));
+  EXPECT_FALSE(channels.namesStream("stored.tle"));
+  EXPECT_FALSE(channels.namesStream("missing.tle"));
+  EXPECT_EQ(memory.openFiles(), 0);
+  EXPECT_EQ(memory.reads, 0);
+}
+
 TEST(ChannelModes, OperationsAgainstTheModeOrOnAFreeNumberRaise54) {
   RealFiles real;
   writeFile(real.path("in.tle"), "x\r\n");

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -185,6 +186,65 @@ TEST(PosixFileSystemNames, EmptyAndNulNamesAreBadNames) {
   EXPECT_EQ(readFile(folder.file("a")), "a");  // "a\0b" did not reach "a"
 }
 
+// What a name leads to, told without opening it: a stored file, a stream
+// (read once, as it comes), or nothing a conversion can read.
+TEST(PosixFileSystemNames, FileNamedTellsStoredFilesFromStreamsWithoutOpening) {
+  TemporaryFolder folder;
+  writeFile(folder.file("Stored.tle"), "x");
+  std::filesystem::create_directory(folder.file("folder"));
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(folder.file("fifo"), folder.file("link"));
+  struct Case {
+    std::string name;
+    bool found;
+    bool stream;
+  };
+  const Case kCases[] = {
+      {"Stored.tle", true, false},   {"stored.tle  ", true, false}, {"missing.tle", false, false},
+      {"folder", false, false},      {"fifo", true, true},          {"FIFO", true, true},
+      {"link", true, true},          {"/dev/null", true, true},     {"/dev/zero", true, true},
+      {"fifo/x", false, false},      {"", false, false},
+  };
+  PosixFileSystem files(folder.path());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<NamedFile> file = files.fileNamed(c.name);
+    ASSERT_EQ(file.has_value(), c.found);
+    if (file) {
+      EXPECT_EQ(file->stream, c.stream);
+    }
+  }
+  EXPECT_EQ(files.fileNamed("FIFO")->identity, files.fileNamed("link")->identity);
+  EXPECT_NE(files.fileNamed("fifo")->identity, files.fileNamed("stored.tle")->identity);
+  // No reader holds the FIFO open: a writer that does not wait finds none.
+  errno = 0;
+  EXPECT_LT(open(folder.file("fifo").c_str(), O_WRONLY | O_NONBLOCK), 0);
+  EXPECT_EQ(errno, ENXIO);
+}
+
+// Standard input is read through a descriptor of its own: closing it leaves
+// standard input open.
+TEST(PosixFileSystemRequests, StandardInputIsReadAndClosedApart) {
+  TemporaryFolder folder;
+  writeFile(folder.file("in"), "first block");
+  const int saved = dup(STDIN_FILENO);
+  const int in = open(folder.file("in").c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  dup2(in, STDIN_FILENO);
+  close(in);
+  PosixFileSystem files(folder.path());
+  const FileSystem::Handle file = files.openStandardInput();
+  char buffer[64];
+  const std::size_t got = files.read(file, buffer, sizeof buffer);
+  files.close(file);
+  const bool stillOpen = fcntl(STDIN_FILENO, F_GETFD) >= 0;
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_NE(file, STDIN_FILENO);
+  EXPECT_EQ(std::string(buffer, got), "first block");
+  EXPECT_TRUE(stillOpen);
+}
+
 // A timer that interrupts the test's system calls with a signal whose handler
 // does nothing and does not restart them.
 class InterruptingTimer {
@@ -265,6 +325,36 @@ TEST(PosixFileSystemRequests, ReadsThroughInterruptions) {
   writer.join();
   EXPECT_GT(InterruptingTimer::signals(), before) << "the timer never interrupted the read";
   EXPECT_EQ(std::string(buffer, got), "late");
+  files.close(pipe[0]);
+  files.close(pipe[1]);
+}
+
+// What a writer of whole records uses: the position, a cut back to it, and
+// a write that reports instead of raising.
+TEST(PosixFileSystemRequests, PositionTruncateAndAWriteWithoutRaising) {
+  TemporaryFolder folder;
+  writeFile(folder.file("OUT"), "earlier\r\n");
+  PosixFileSystem files(folder.path());
+  const FileSystem::Handle out = files.openForWriting("OUT");
+  files.seekToEnd(out);
+  EXPECT_EQ(files.position(out), 9u);
+  EXPECT_EQ(files.writeWithoutRaising(out, "one\r\ntwo", 8), 8u);
+  EXPECT_EQ(files.position(out), 17u);
+  // Cut back to the end of "one": the next write follows it.
+  EXPECT_TRUE(files.truncate(out, 14));
+  EXPECT_EQ(files.position(out), 14u);
+  EXPECT_EQ(files.writeWithoutRaising(out, "three\r\n", 7), 7u);
+  files.close(out);
+  EXPECT_EQ(readFile(folder.file("OUT")), "earlier\r\none\r\nthree\r\n");
+
+  // A full device stores nothing, and a pipe has no position to cut back to.
+  const FileSystem::Handle full = files.openForWriting("/dev/full");
+  EXPECT_EQ(files.writeWithoutRaising(full, "x", 1), 0u);
+  files.close(full);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  EXPECT_EQ(files.position(pipe[1]), std::nullopt);
+  EXPECT_FALSE(files.truncate(pipe[1], 0));
   files.close(pipe[0]);
   files.close(pipe[1]);
 }

@@ -111,21 +111,40 @@ TEST(WindowsFileSystem, CreatesEmptiesAndAppends) {
   EXPECT_FALSE(std::filesystem::exists(pathOf(folder.file("missing.itk"))));
 }
 
-TEST(WindowsFileSystem, RegularFileNamedKnowsFilesOnly) {
+TEST(WindowsFileSystem, FileNamedTellsFilesFromStreams) {
   TemporaryFolder folder;
   put(folder.file("a.tle"), "a");
   put(folder.file("b.tle"), "b");
   std::filesystem::create_directory(pathOf(folder.file("sub")));
   const WindowsFileSystem files(folder.path());
+  const auto identity = [&files](std::string_view name) { return files.fileNamed(name)->identity; };
 
-  ASSERT_TRUE(files.regularFileNamed("a.tle"));
-  EXPECT_EQ(files.regularFileNamed("A.TLE"), files.regularFileNamed("a.tle"));
-  EXPECT_EQ(files.regularFileNamed("a.tle "), files.regularFileNamed("a.tle"));
-  EXPECT_NE(files.regularFileNamed("b.tle"), files.regularFileNamed("a.tle"));
-  EXPECT_FALSE(files.regularFileNamed("sub"));
-  EXPECT_FALSE(files.regularFileNamed("missing.tle"));
-  EXPECT_FALSE(files.regularFileNamed("NUL"));
-  EXPECT_FALSE(files.regularFileNamed(""));
+  ASSERT_TRUE(files.fileNamed("a.tle"));
+  EXPECT_FALSE(files.fileNamed("a.tle")->stream);
+  EXPECT_EQ(identity("A.TLE"), identity("a.tle"));
+  EXPECT_EQ(identity("a.tle "), identity("a.tle"));
+  EXPECT_NE(identity("b.tle"), identity("a.tle"));
+  ASSERT_TRUE(files.fileNamed("NUL"));
+  EXPECT_TRUE(files.fileNamed("NUL")->stream);  // a device is read as it comes
+  EXPECT_NE(identity("NUL"), identity("a.tle"));
+  EXPECT_FALSE(files.fileNamed("sub"));
+  EXPECT_FALSE(files.fileNamed("missing.tle"));
+  EXPECT_FALSE(files.fileNamed(""));
+}
+
+TEST(WindowsFileSystem, CutsBackToAPosition) {
+  TemporaryFolder folder;
+  WindowsFileSystem files(folder.path());
+  FileSystem::Handle out = files.createFile("AMSAT.ITK");
+  EXPECT_EQ(files.writeWithoutRaising(out, "whole+part", 10), 10u);
+  EXPECT_EQ(files.position(out), 10u);
+  EXPECT_TRUE(files.truncate(out, 5));
+  EXPECT_EQ(files.position(out), 5u);
+  EXPECT_EQ(files.writeWithoutRaising(out, "!", 1), 1u);
+  files.close(out);
+  EXPECT_EQ(bytesOf(folder.file("AMSAT.ITK")), "whole!");
+  EXPECT_EQ(files.writeWithoutRaising(out, "x", 1), 0u);  // closed: nothing, and no raise
+  EXPECT_FALSE(files.position(out));
 }
 
 }  // namespace

@@ -9,6 +9,14 @@
 
 namespace tleconv::testing {
 
+// Under the sanitizers (and without optimisation) every value costs tens of
+// times more: the long walks over a field's values then take part of them.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+inline constexpr bool kSlowBuild = true;
+#else
+inline constexpr bool kSlowBuild = false;
+#endif
+
 // The eccentricity: the seven-digit field read and stored as a double, then
 // divided by ten once per digit in extended precision, each quotient stored
 // as a double again.

@@ -26,14 +26,9 @@ using testing::eccentricityOf;
 using testing::Tolerance;
 using testing::withinHalfUnit;
 
-// Under the sanitizers (and without optimisation) every value costs tens of
-// times more: the sweep then draws a random sample of each domain instead of
+// In a slow build the sweep draws a random sample of each domain instead of
 // walking all of it.
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr long kReduction = 50;
-#else
-constexpr long kReduction = 1;
-#endif
+constexpr long kReduction = testing::kSlowBuild ? 50 : 1;
 
 constexpr std::uint64_t kFifteenDigits = 1000000000000000;
 constexpr std::uint64_t kSixteenDigits = 10000000000000000;

@@ -5,9 +5,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "number_text/field_values.h"
@@ -278,6 +281,58 @@ TEST(FormatGeneral, ReproducesTheReferenceVectors) {
     ++checked;
   }
   EXPECT_EQ(checked, 1000);
+}
+
+// Whole numbers near every power of ten and the largest ones, and a few
+// drawn at random.
+std::vector<std::uint64_t> testWholes() {
+  std::vector<std::uint64_t> wholes = {0, 1, 9, 99999999, 123456789012345678ULL, (1ULL << 63) - 1};
+  for (const std::uint64_t power : kWholePowersOfTen) {
+    for (const std::uint64_t near : {power - 1, power, power + 1, 5 * power, 9 * power + power - 1}) {
+      if (near < (1ULL << 63)) wholes.push_back(near);
+    }
+  }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 2000; ++i) wholes.push_back(random() >> (1 + random() % 63));
+  return wholes;
+}
+
+TEST(DecimalDigits, DivisionByAPowerOfTenIsExact) {
+  for (const std::uint64_t whole : testWholes()) {
+    for (int n = 0; n < 20; ++n) {
+      const QuotientAndRemainder split = divideByPowerOfTen(whole, n);
+      ASSERT_EQ(split.quotient, whole / kWholePowersOfTen[n]) << whole << " / 10^" << n;
+      ASSERT_EQ(split.remainder, whole % kWholePowersOfTen[n]) << whole << " % 10^" << n;
+    }
+  }
+}
+
+TEST(DecimalDigits, TheLastDigitsOfAWholeNumberAndNoByteAround) {
+  for (const std::uint64_t whole : testWholes()) {
+    const std::string all = std::string(19, '0') + std::to_string(whole);
+    for (int width = 1; width <= 19; ++width) {
+      char bytes[40];
+      std::memset(bytes, '*', sizeof bytes);
+      putDecimalDigits(bytes + 10 + width, whole, width);
+      const std::string expected = std::string(10, '*') + all.substr(all.size() - static_cast<std::size_t>(width)) +
+                                   std::string(40 - 10 - static_cast<std::size_t>(width), '*');
+      ASSERT_EQ(std::string(bytes, sizeof bytes), expected) << whole << ", width " << width;
+    }
+    ASSERT_EQ(decimalLength(whole), static_cast<int>(std::to_string(whole).size())) << whole;
+  }
+}
+
+TEST(DecimalDigits, ShortNumbersWithoutACall) {
+  for (int width = 1; width <= 3; ++width) {
+    for (std::uint64_t whole = 0; whole < kWholePowersOfTen[width]; ++whole) {
+      char bytes[8] = {'*', '*', '*', '*', '*', '*', '*', '*'};
+      putShortDecimalDigits(bytes + 2 + width, whole, width);
+      std::string expected = std::to_string(whole);
+      expected = "**" + std::string(static_cast<std::size_t>(width) - expected.size(), '0') + expected;
+      expected.resize(8, '*');
+      ASSERT_EQ(std::string(bytes, 8), expected) << whole << ", width " << width;
+    }
+  }
 }
 
 }  // namespace

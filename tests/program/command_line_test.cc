@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using ::tleconv::testing::writeFile;
 using Request = CommandLine::Request;
 
 // The command line read in a folder holding these files (a name ending in
-// "/" is a folder; "AMSAT.ITK" exists in every case, a hard link "out.lnk" to it too).
+// "/" is a folder, one ending in "|" a FIFO without the "|"; "AMSAT.ITK" exists in every case, a hard link "out.lnk" to it too).
 struct LineCase {
   const char* name;
   std::vector<Text> files;
@@ -27,6 +28,7 @@ struct LineCase {
   Text joinedName;
   std::vector<Text> namesInTurn;
   Text unknownOption;
+  bool inputIsTerminal = false;  // standard input is a terminal
 };
 
 const LineCase kLineCases[] = {
@@ -39,9 +41,22 @@ const LineCase kLineCases[] = {
     {"a file named --help is converted", {"--help"}, {"--help"}, Request::kConvert, "--help", {}, ""},
     {"a file named -H is found ignoring case", {"-H"}, {"-h"}, Request::kConvert, "-h", {}, ""},
     {"a folder named -h is no file", {"-h/"}, {"-h"}, Request::kHelp, "", {}, ""},
-    {"help beside a name is an unknown option", {"a.tle"}, {"a.tle", "--help"}, Request::kUsageError, "", {}, "--help"},
+    {"help beside a name", {"a.tle"}, {"a.tle", "--help"}, Request::kUsageError, "", {}, "--help"},
+    {"help before a name", {"a.tle"}, {"--help", "a.tle"}, Request::kUsageError, "", {}, "--help"},
+    {"version before a name", {"a.tle"}, {"-V", "a.tle"}, Request::kUsageError, "", {}, "-V"},
     {"an unknown option", {}, {"-x"}, Request::kUsageError, "", {}, "-x"},
-    {"a lone dash", {}, {"-"}, Request::kUsageError, "", {}, "-"},
+    {"a lone dash is standard input", {}, {"-"}, Request::kConvert, "-", {}, ""},
+    {"a dash is never looked up", {"-"}, {"-"}, Request::kConvert, "-", {}, ""},
+    {"a dash after --", {}, {"--", "-"}, Request::kConvert, "-", {}, ""},
+    {"a dash among files", {"a.tle"}, {"a.tle", "-", "b.tle"}, Request::kConvert, "a.tle - b.tle",
+     {"a.tle", "-", "b.tle"}, ""},
+    {"a dash and a missing file", {}, {"-", "b.tle"}, Request::kConvert, "- b.tle", {"-", "b.tle"}, ""},
+    {"a dash inside a joined name that is a file", {"a - b.tle"}, {"a", "-", "b.tle"}, Request::kConvert,
+     "a - b.tle", {}, ""},
+    {"a dash twice", {"a.tle"}, {"-", "a.tle", "-"}, Request::kUsageError, "", {}, "-"},
+    {"a dash from a terminal", {}, {"-"}, Request::kUsageError, "", {}, "-", true},
+    {"a dash among files from a terminal", {"a.tle"}, {"a.tle", "-"}, Request::kUsageError, "", {}, "-", true},
+    {"a terminal is no matter without a dash", {"a.tle"}, {"a.tle"}, Request::kConvert, "a.tle", {}, "", true},
     {"an option before the name", {"a.tle"}, {"-q", "a.tle"}, Request::kUsageError, "", {}, "-q"},
     {"an existing file named -x", {"-x"}, {"-x"}, Request::kConvert, "-x", {}, ""},
     {"./-x is a name", {}, {"./-x"}, Request::kConvert, "./-x", {}, ""},
@@ -55,8 +70,13 @@ const LineCase kLineCases[] = {
     {"only the output: the joined name", {}, {"AMSAT.ITK", "AMSAT.ITK"}, Request::kConvert, "AMSAT.ITK AMSAT.ITK", {}, ""},
     {"the joined name wins", {"my elements.txt", "my", "elements.txt"}, {"my", "elements.txt"}, Request::kConvert,
      "my elements.txt", {}, ""},
-    {"one missing: the joined name", {"a.tle"}, {"a.tle", "missing.tle"}, Request::kConvert, "a.tle missing.tle", {}, ""},
-    {"a folder among them: the joined name", {"a.tle", "dir/"}, {"a.tle", "dir"}, Request::kConvert, "a.tle dir", {}, ""},
+    {"one missing: each in turn", {"a.tle", "b.tle"}, {"a.tle", "typo.tle", "b.tle"}, Request::kConvert,
+     "a.tle typo.tle b.tle", {"a.tle", "typo.tle", "b.tle"}, ""},
+    {"a folder among them: each in turn", {"a.tle", "dir/"}, {"a.tle", "dir"}, Request::kConvert, "a.tle dir",
+     {"a.tle", "dir"}, ""},
+    {"none names a file: the joined name", {"dir/"}, {"dir", "missing.tle"}, Request::kConvert, "dir missing.tle", {},
+     ""},
+    {"two FIFOs in turn", {"f1|", "f2|"}, {"f1", "f2"}, Request::kConvert, "f1 f2", {"f1", "f2"}, ""},
     {"names after --, in turn", {"-x", "a.tle"}, {"--", "-x", "a.tle"}, Request::kConvert, "-x a.tle", {"-x", "a.tle"}, ""},
     {"trailing blanks found as by opening", {"a.tle", "b.tle"}, {"a.tle  ", "b.tle"}, Request::kConvert, "a.tle   b.tle",
      {"a.tle  ", "b.tle"}, ""},
@@ -73,17 +93,46 @@ TEST(CommandLine, ReadsRequestsAndNames) {
     for (const Text& file : c.files) {
       if (file.ends_with('/')) {
         ASSERT_EQ(mkdir(folder.file(file).c_str(), 0755), 0);
+      } else if (file.ends_with('|')) {
+        ASSERT_EQ(mkfifo(folder.file(file.substr(0, file.size() - 1)).c_str(), 0644), 0);
       } else {
         writeFile(folder.file(file), "");
       }
     }
     const PosixFileSystem files(folder.path());
-    const CommandLine line =
-        readCommandLine(c.arguments, [&files](std::string_view name) { return files.regularFileNamed(name); });
+    const auto lookup = [&files](std::string_view name) -> std::optional<FileIdentity> {
+      if (const auto file = files.fileNamed(name)) return file->identity;
+      return std::nullopt;
+    };
+    const CommandLine line = readCommandLine(c.arguments, lookup, c.inputIsTerminal);
     EXPECT_EQ(line.request, c.request);
     EXPECT_EQ(line.joinedName, c.joinedName);
     EXPECT_EQ(line.namesInTurn, c.namesInTurn);
     EXPECT_EQ(line.unknownOption, c.unknownOption);
+  }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
+  const auto noFile = [](std::string_view) { return std::optional<FileIdentity>(); };
+  struct MessageCase {
+    std::vector<Text> arguments;
+    bool inputIsTerminal;
+    Text message;
+  };
+  const MessageCase kCases[] = {
+      {{"-x"}, false, "unknown option -x (a file of that name is given as ./-x or after --)"},
+      {{"--help", "a.tle"}, false, "--help and --version take no other arguments"},
+      {{"a.tle", "--version"}, false, "--help and --version take no other arguments"},
+      {{"-", "-"}, false, "- (standard input) may be given only once"},
+      {{"-"}, true,
+       "- reads the element file from standard input, which is a terminal here (give the file by name, or "
+       "through < or a pipe)"},
+  };
+  for (const MessageCase& c : kCases) {
+    SCOPED_TRACE(c.message);
+    const CommandLine line = readCommandLine(c.arguments, noFile, c.inputIsTerminal);
+    EXPECT_EQ(line.request, Request::kUsageError);
+    EXPECT_EQ(usageErrorMessage(line), c.message);
   }
 }
 

@@ -313,14 +313,15 @@ TEST(ProgramDriver, AFullDiskWhileWritingRecordsShowsErreurAndKeepsTheRecordsBef
   }));
   writeFile(run.file("five.txt"), elementFile(5));
   runDriver(run);
-  // The third set was counted, but its record failed: the screen keeps the
-  // count drawn last.
-  EXPECT_EQ(run.row(6), written::kStatus + " 2");
+  // The five sets were counted and their records held; the block's write
+  // stored two and a half of them, and the file is cut back to the two whole
+  // ones. The screen keeps the count drawn last.
+  EXPECT_EQ(run.row(6), written::kStatus + " 5");
   EXPECT_EQ(run.row(7), " Erreur");
   EXPECT_TRUE(run.painted(7, 1, 8, kRed));
   EXPECT_EQ(run.row(8), written::kAnotherPrompt + "n");
   const std::string output = readFile(run.file("AMSAT.ITK"));
-  EXPECT_EQ(output, oneRecord + oneRecord + oneRecord.substr(0, oneRecord.size() / 2));
+  EXPECT_EQ(output, oneRecord + oneRecord);
 }
 
 }  // namespace

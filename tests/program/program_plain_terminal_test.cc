@@ -53,36 +53,43 @@ class PlainTerminal : public ::testing::Test {
   TemporaryFolder folder_;
 };
 
-// TERM=dumb: the plain lines of a script, no escape codes, so the shell's
-// earlier text stays where it was; the keys are still read one by one and
-// the edited line is shown on standard error, redrawn after each key.
+// TERM=dumb, or set but empty: the plain lines of a script, no escape codes,
+// so the shell's earlier text stays where it was; the keys are still read one
+// by one and the edited line is shown on standard error, redrawn after each
+// key.
 TEST_F(PlainTerminal, ADumbTerminalGetsPlainLinesAndSeesTheEditedLine) {
-  TmuxPane pane(command("echo BEFORE; stty -a >before.txt; TERM=dumb", "",
-                        "echo status $?; stty -a >after.txt; echo AFTER; exec sleep 60"));
-  PaneScreen screen = pane.waitForText("convertir   ?");
-  EXPECT_EQ(screen.rowText(1), "BEFORE");
-  EXPECT_EQ(screen.rowText(2), kNamePrompt);  // on standard error, nothing else yet
-  pane.sendText("nox");
-  pane.sendKey("BSpace");
-  pane.sendText("pe");
-  screen = pane.waitFor([](const PaneScreen& s) { return s.rowText(2) == kNamePrompt + " nope"; });
-  EXPECT_EQ(screen.cursorRow, 2);
-  EXPECT_EQ(screen.cursorColumn, 37);  // after the prompt (32 columns) and the 4 typed
-  pane.sendKey("Enter");
-  screen = pane.waitForText("(o/n) ?");
-  EXPECT_EQ(screen.rowText(3), kAnotherPrompt);
-  pane.sendText("n");
-  pane.sendKey("Enter");
-  screen = pane.waitForText("AFTER");
-  // Then the transcript on standard output: the screen's rows as text.
-  EXPECT_EQ(screen.rowText(3), kAnotherPrompt + " n");
-  const int title = rowWith(screen, kTitle);
-  ASSERT_GT(title, 3) << screen.text();
-  EXPECT_EQ(screen.rowText(title + 2), kNamePrompt + " nope");
-  EXPECT_EQ(screen.rowText(title + 3), kMissing);
-  EXPECT_GT(rowWith(screen, "status 1"), title);
-  EXPECT_TRUE(noColours(screen));
-  EXPECT_EQ(modesIn(folder_.file("before.txt")), modesIn(folder_.file("after.txt")));
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    SCOPED_TRACE(term);
+    TmuxPane pane(command("echo BEFORE; stty -a >before.txt; " + std::string(term), "",
+                          "echo status $?; stty -a >after.txt; echo AFTER; exec sleep 60"));
+    PaneScreen screen = pane.waitForText("convertir   ?");
+    EXPECT_EQ(screen.rowText(1), "BEFORE");
+    // The transcript's rows above the prompt (standard output) are out before
+    // a key is awaited; then the prompt, on standard error.
+    EXPECT_EQ(screen.rowText(3), kTitle);
+    EXPECT_EQ(screen.rowText(5), kNamePrompt);
+    pane.sendText("nox");
+    pane.sendKey("BSpace");
+    pane.sendText("pe");
+    screen = pane.waitFor([](const PaneScreen& s) { return s.rowText(5) == kNamePrompt + " nope"; });
+    EXPECT_EQ(screen.cursorRow, 5);
+    EXPECT_EQ(screen.cursorColumn, 37);  // after the prompt (32 columns) and the 4 typed
+    pane.sendKey("Enter");
+    screen = pane.waitForText("(o/n) ?");
+    // The outcome is out before the question is answered.
+    EXPECT_EQ(screen.rowText(6), kNamePrompt + " nope");
+    EXPECT_EQ(screen.rowText(7), kMissing);
+    EXPECT_EQ(screen.rowText(8), kAnotherPrompt);
+    pane.sendText("n");
+    pane.sendKey("Enter");
+    screen = pane.waitForText("AFTER");
+    // Then the rest of the transcript: the last rows of the screen.
+    EXPECT_EQ(screen.rowText(8), kAnotherPrompt + " n");
+    EXPECT_EQ(screen.rowText(9), kAnotherPrompt + " n");
+    EXPECT_GT(rowWith(screen, "status 1"), 9);
+    EXPECT_TRUE(noColours(screen));
+    EXPECT_EQ(modesIn(folder_.file("before.txt")), modesIn(folder_.file("after.txt")));
+  }
 }
 
 // Standard output into a pipe, the keys from the terminal: the person sees

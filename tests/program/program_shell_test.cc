@@ -53,10 +53,12 @@ struct ShellCase {
 
 void sample(const TemporaryFolder& folder, const std::string& name) { writeFile(folder.file(name), readFile(kSample)); }
 
-// The case's run checked: "" when all is as expected, else what is not.
-std::string verdict(const ShellCase& c, const TemporaryFolder& folder) {
+// The case's run of the program checked: "" when all is as expected, else
+// what is not.
+std::string verdict(const ShellCase& c, const TemporaryFolder& folder, const std::string& program) {
+  if (std::string why = whyCannotRun(program, folder.path()); !why.empty()) return why;
   const std::set<std::string> before = entriesOf(folder.path());
-  const auto outcome = runInFolder(kProgram, folder.path(), c.arguments, c.keys, 60);
+  const auto outcome = runInFolder(program, folder.path(), c.arguments, c.keys, 60);
   std::string faults;
   if (outcome.exitStatus != c.exitStatus) {
     faults += "exit status " + std::to_string(outcome.exitStatus) + " (signal " + std::to_string(outcome.signal) + ");";
@@ -122,7 +124,28 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
       // Exit status 2: a usage error, on standard error, nothing touched.
       {"-x", nullptr, {"-x"}, "", 2, "", "tleconv: unknown option -x", kUntouched},
       {"--help beside a name", [](auto& f) { sample(f, "a.tle"); }, {"a.tle", "--help"}, "", 2, "",
-       "tleconv: unknown option --help", kUntouched},
+       "tleconv: --help and --version take no other arguments\nUsage:", kUntouched},
+      {"--help before a name", [](auto& f) { sample(f, "a.tle"); }, {"--help", "a.tle"}, "", 2, "",
+       "tleconv: --help and --version take no other arguments\nUsage:", kUntouched},
+      {"- twice", nullptr, {"-", "-"}, "", 2, "", "tleconv: - (standard input) may be given only once", kUntouched},
+      // Standard input as the element file: no prompt, no probe.
+      {"- alone", nullptr, {"-"}, readFile(kSample), 0, kSuccess, "", 35},
+      {"- among files", [](auto& f) { sample(f, "a.tle"); }, {"a.tle", "-"}, readFile(kSample), 0, kSuccess, "",
+       70},
+      {"- typed at the prompt names a file", [](auto& f) { sample(f, "-"); }, {}, "-\nn\n", 0, kSuccess, "", 35},
+      // Several files with one that is no file: the others are converted.
+      {"a missing file among files",
+       [](auto& f) {
+         sample(f, "a.tle");
+         sample(f, "b.tle");
+       },
+       {"a.tle", "typo.tle", "b.tle"}, "", 1, kMissing, "", 70},
+      {"a folder among files",
+       [](auto& f) {
+         sample(f, "a.tle");
+         mkdir(f.file("folder").c_str(), 0755);
+       },
+       {"a.tle", "folder"}, "", 1, kMissing, "", 35},
       // Files whose names look like options.
       {"./-x", [](auto& f) { sample(f, "-x"); }, {"./-x"}, "", 0, kSuccess, "", 35},
       {"-x naming a file", [](auto& f) { sample(f, "-x"); }, {"-x"}, "", 0, kSuccess, "", 35},
@@ -141,10 +164,12 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
     if (c.unprivileged) makeReachable(folder.path());
     if (c.prepare) c.prepare(folder);
     if (!c.unprivileged) {
-      EXPECT_EQ(verdict(c, folder), "");
+      EXPECT_EQ(verdict(c, folder, kProgram), "");
       continue;
     }
-    const auto run = runUnprivileged([&] { return verdict(c, folder); });
+    // The build's own folder may be closed to that user: it runs a copy.
+    const std::string& program = programForUnprivileged(kProgram);
+    const auto run = runUnprivileged([&] { return verdict(c, folder, program); });
     if (!run.ran) {
       ADD_FAILURE() << "needs an unprivileged user: " << run.why;
       continue;

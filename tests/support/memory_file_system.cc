@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/errors.h"
 
@@ -49,6 +50,19 @@ FileSystem::Handle MemoryFileSystem::openForReading(std::string_view name) {
   return add(name);
 }
 
+std::optional<NamedFile> MemoryFileSystem::fileNamed(std::string_view name) const {
+  const auto found = files.find(name);
+  if (found == files.end()) return std::nullopt;
+  const auto inode = static_cast<unsigned long long>(std::distance(files.begin(), found)) + 1;
+  return NamedFile{FileIdentity{0, inode}, streams.contains(name)};
+}
+
+FileSystem::Handle MemoryFileSystem::openStandardInput() {
+  const Handle file = add("");
+  open_[file].standardInput = true;
+  return file;
+}
+
 FileSystem::Handle MemoryFileSystem::openForWriting(std::string_view name) {
   return openForReading(name);
 }
@@ -62,7 +76,7 @@ std::size_t MemoryFileSystem::read(Handle file, char* buffer, std::size_t size) 
   ++reads;
   OpenFile& open = handle(file);
   if (readError != 0) raiseError(readError);
-  const std::string& bytes = files[open.name];
+  const std::string& bytes = open.standardInput ? standardInput : files[open.name];
   std::size_t count = std::min({size, readLimit, bytes.size() - std::min(open.position, bytes.size())});
   std::copy_n(bytes.data() + open.position, count, buffer);
   open.position += count;
@@ -72,6 +86,10 @@ std::size_t MemoryFileSystem::read(Handle file, char* buffer, std::size_t size) 
 std::size_t MemoryFileSystem::write(Handle file, const char* data, std::size_t size) {
   ++writes;
   OpenFile& open = handle(file);
+  if (open.standardInput) {
+    reportMisuse("write on standard input");
+    raiseError(kDeviceError);
+  }
   std::string& bytes = files[open.name];
   std::size_t count = std::min(size, spaceLeft);
   bytes.resize(std::max(bytes.size(), open.position + count));
@@ -79,6 +97,25 @@ std::size_t MemoryFileSystem::write(Handle file, const char* data, std::size_t s
   open.position += count;
   spaceLeft -= count;
   return count;
+}
+
+std::optional<std::uint64_t> MemoryFileSystem::position(Handle file) noexcept {
+  if (!seekable) return std::nullopt;
+  return handle(file).position;
+}
+
+bool MemoryFileSystem::truncate(Handle file, std::uint64_t size) noexcept {
+  ++truncates;
+  if (!seekable) return false;
+  OpenFile& open = handle(file);
+  std::string& bytes = files[open.name];
+  if (size < bytes.size()) bytes.resize(size);
+  open.position = size;
+  return true;
+}
+
+std::size_t MemoryFileSystem::writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept {
+  return write(file, data, size);
 }
 
 void MemoryFileSystem::close(Handle file) noexcept {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "files/file_system.h"
@@ -23,6 +25,10 @@ class MemoryFileSystem : public FileSystem {
  public:
   // The files by name, matched exactly.
   std::map<std::string, std::string, std::less<>> files;
+  // What openStandardInput reads.
+  std::string standardInput;
+  // The files that count as streams (fileNamed), by name.
+  std::set<std::string, std::less<>> streams;
   // The most bytes one read returns.
   std::size_t readLimit = std::numeric_limits<std::size_t>::max();
   // Bytes the medium still takes; a write stores what fits and reports it.
@@ -32,20 +38,29 @@ class MemoryFileSystem : public FileSystem {
 
   int reads = 0;   // read requests so far
   int writes = 0;  // write requests so far
+  int truncates = 0;  // truncate requests so far
+  // When false, the files have no position and cannot be cut (as a pipe).
+  bool seekable = true;
   int openFiles() const { return static_cast<int>(open_.size()); }
 
   Handle createFile(std::string_view name) override;
+  std::optional<NamedFile> fileNamed(std::string_view name) const override;
   Handle openForReading(std::string_view name) override;
+  Handle openStandardInput() override;
   Handle openForWriting(std::string_view name) override;
   void seekToEnd(Handle file) override;
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
   void close(Handle file) noexcept override;
+  std::optional<std::uint64_t> position(Handle file) noexcept override;
+  bool truncate(Handle file, std::uint64_t size) noexcept override;
+  std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
 
  private:
   struct OpenFile {
     std::string name;
     std::size_t position = 0;
+    bool standardInput = false;  // reads `standardInput`, not a file
   };
   Handle add(std::string_view name);
   OpenFile& handle(Handle file);

@@ -12,21 +12,12 @@
 
 namespace tleconv::testing {
 
-ProgramOutcome runInFolder(const std::string& program, const std::string& folder,
-                           const std::vector<std::string>& arguments, const std::string& input,
-                           int timeoutSeconds) {
+ProgramOutcome runWithDescriptors(const std::string& program, const std::string& folder,
+                                  const std::vector<std::string>& arguments, int in, int out, int err,
+                                  int timeoutSeconds) {
   ProgramOutcome outcome;
-  TemporaryFolder streams;
-  const std::string inputPath = streams.file("stdin");
-  const std::string outputPath = streams.file("stdout");
-  const std::string errorPath = streams.file("stderr");
-  writeFile(inputPath, input);
-
   const pid_t child = fork();
   if (child == 0) {
-    const int in = open(inputPath.c_str(), O_RDONLY);
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
@@ -38,6 +29,9 @@ ProgramOutcome runInFolder(const std::string& program, const std::string& folder
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  for (const int descriptor : {in, out, err}) {
+    if (descriptor >= 0) close(descriptor);
   }
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -51,6 +45,21 @@ ProgramOutcome runInFolder(const std::string& program, const std::string& folder
   }
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+ProgramOutcome runInFolder(const std::string& program, const std::string& folder,
+                           const std::vector<std::string>& arguments, const std::string& input,
+                           int timeoutSeconds) {
+  TemporaryFolder streams;
+  const std::string inputPath = streams.file("stdin");
+  const std::string outputPath = streams.file("stdout");
+  const std::string errorPath = streams.file("stderr");
+  writeFile(inputPath, input);
+  ProgramOutcome outcome = runWithDescriptors(
+      program, folder, arguments, open(inputPath.c_str(), O_RDONLY | O_CLOEXEC),
+      open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+      open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), timeoutSeconds);
   outcome.output = readFile(outputPath);
   outcome.errorOutput = readFile(errorPath);
   return outcome;

@@ -18,6 +18,13 @@ struct ProgramOutcome {
 // Runs `program` with the arguments in `folder`, standard input holding
 // `input`. Gives up after `timeoutSeconds` (the program is then killed and
 // `signal` tells SIGKILL).
+// The same with the given descriptors as its standard input, output and
+// error (the caller's copies are closed; `output` and `errorOutput` stay
+// empty).
+ProgramOutcome runWithDescriptors(const std::string& program, const std::string& folder,
+                                  const std::vector<std::string>& arguments, int in, int out, int err,
+                                  int timeoutSeconds = 60);
+
 ProgramOutcome runInFolder(const std::string& program, const std::string& folder,
                            const std::vector<std::string>& arguments, const std::string& input,
                            int timeoutSeconds = 60);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -373,6 +374,20 @@ PaneScreen TmuxPane::waitFor(const std::function<bool(const PaneScreen&)>& condi
 
 PaneScreen TmuxPane::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
   return waitFor([text](const PaneScreen& screen) { return screen.contains(text); }, timeout);
+}
+
+PaneScreen TmuxPane::waitForRawKeys(std::chrono::milliseconds timeout) {
+  const std::string tty = query("#{pane_tty}");
+  return waitFor(
+      [&tty](const PaneScreen&) {
+        const int terminal = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (terminal < 0) return false;
+        termios modes{};
+        const bool raw = ::tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+        ::close(terminal);
+        return raw;
+      },
+      timeout);
 }
 
 PaneScreen TmuxPane::waitForExit(std::chrono::milliseconds timeout) {

@@ -126,6 +126,10 @@ class TmuxPane {
   PaneScreen waitFor(const std::function<bool(const PaneScreen&)>& condition,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
   PaneScreen waitForText(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The screen once the pane's terminal has left canonical mode: the command
+  // reads its keys one by one, so keys sent from then on reach it as keys
+  // (sent before, the terminal would have echoed and edited them as a line).
+  PaneScreen waitForRawKeys(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The screen once the command has ended.
   PaneScreen waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The screen once nothing has changed for `quiet`.

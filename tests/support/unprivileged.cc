@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace tleconv::testing {
@@ -68,6 +71,61 @@ void makeReachable(const std::string& folder) {
     fs::permissions(entry.path(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all,
                     fs::perm_options::add, ignored);
   }
+}
+
+namespace {
+
+// The folder of the copies, removed with them when the test process ends.
+class ProgramCopies {
+ public:
+  ~ProgramCopies() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::string& copyOf(const std::string& program) {
+    namespace fs = std::filesystem;
+    if (!copy_.empty() && source_ == program) return copy_;
+    if (folder_.empty()) {
+      std::string pattern = "/tmp/tleconv-program-XXXXXX";
+      if (mkdtemp(pattern.data()) == nullptr) return program;
+      folder_ = pattern;
+    }
+    const fs::perms everyoneRuns = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+    const std::string copy = folder_ + "/" + fs::path(program).filename().string();
+    std::error_code failed;
+    fs::permissions(folder_, everyoneRuns, failed);
+    if (!failed) fs::copy_file(program, copy, fs::copy_options::overwrite_existing, failed);
+    if (!failed) fs::permissions(copy, everyoneRuns, failed);
+    if (failed) return program;
+    source_ = program;
+    copy_ = copy;
+    return copy_;
+  }
+
+ private:
+  std::string folder_;
+  std::string source_;
+  std::string copy_;
+};
+
+}  // namespace
+
+const std::string& programForUnprivileged(const std::string& program) {
+  static ProgramCopies copies;
+  return copies.copyOf(program);
+}
+
+std::string whyCannotRun(const std::string& program, const std::string& folder) {
+  const std::string user = "uid " + std::to_string(geteuid());
+  if (access(program.c_str(), X_OK) != 0) {
+    return user + " cannot run " + program + ": " + std::strerror(errno) +
+           " (a folder on its way is closed to that user)";
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return user + " cannot work in " + folder + ": " + std::strerror(errno);
+  }
+  return {};
 }
 
 }  // namespace tleconv::testing

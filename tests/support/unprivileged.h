@@ -26,4 +26,15 @@ UnprivilegedRun runUnprivileged(const std::function<std::string()>& check);
 // unprivileged child can reach them.
 void makeReachable(const std::string& folder);
 
+// A copy of the program that the unprivileged user can run: the build may
+// sit in a folder others cannot enter (a clone in /root, or in a folder
+// made by mktemp -d). Made once per test process in a fresh folder under
+// /tmp, open to all (0755), and removed when the process ends; the path of
+// the program itself when the copy cannot be made.
+const std::string& programForUnprivileged(const std::string& program);
+
+// Why the user this process runs as cannot run the program in the folder
+// (what a shell would say as status 127), or "" when it can.
+std::string whyCannotRun(const std::string& program, const std::string& folder);
+
 }  // namespace tleconv::testing
