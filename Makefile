@@ -16,7 +16,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick check-layers asan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows windows-tests dist install clean
+.PHONY: all build run test test-quick check-layers asan tsan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows windows-tests dist install clean
 
 all: build
 
@@ -69,7 +69,8 @@ dist: windows deps-run
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
 # valgrind once, the Windows build's unit tests under wine and tleconv.exe's
-# runs there against the Linux build's, the packages, then a short run of
+# runs there against the Linux build's, the packages, the tests that read XML
+# (the one reader with threads) under ThreadSanitizer, then a short run of
 # every fuzz target.
 test: check-layers build dist
 	ctest --preset default
@@ -78,6 +79,7 @@ test: check-layers build dist
 	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
 	scripts/check-dist.sh
 	$(MAKE) --no-print-directory asan
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz-smoke
 
 test-quick: build
@@ -91,6 +93,12 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The tsan preset builds only the program and the tests it runs.
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
 
 fuzz-build: deps
 	cmake --preset fuzz >/dev/null

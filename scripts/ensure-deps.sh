@@ -50,6 +50,28 @@ if [ "$set_name" = all ]; then
   need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
 fi
 
+# Expat before 2.5.0-1+deb12u2 rescans an unfinished token at every block
+# (CVE-2023-52425): a long token costs time growing with its square. An
+# installed expat older than the archive's is brought up to it.
+upgrades=()
+expat_installed=$(dpkg-query -W -f='${Version}' libexpat1 2>/dev/null || true)
+expat_candidate=$(apt-cache policy libexpat1 2>/dev/null | awk '/Candidate:/ {print $2}')
+if [ -n "$expat_installed" ] && [ -n "$expat_candidate" ] && [ "$expat_candidate" != "(none)" ] &&
+  dpkg --compare-versions "$expat_installed" lt "$expat_candidate"; then
+  upgrades+=(libexpat1)
+  dpkg-query -W libexpat1-dev >/dev/null 2>&1 && upgrades+=(libexpat1-dev)
+fi
+if [ ${#upgrades[@]} -ne 0 ]; then
+  upgrade_line="apt-get install -y --no-install-recommends ${upgrades[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "libexpat1 $expat_installed is older than the archive's $expat_candidate" >&2
+    echo "bring it up to date with: sudo $upgrade_line" >&2
+  else
+    echo "upgrading libexpat1 $expat_installed to $expat_candidate" >&2
+    DEBIAN_FRONTEND=noninteractive $upgrade_line </dev/null
+  fi
+fi
+
 if [ ${#packages[@]} -eq 0 ]; then
   exit 0
 fi

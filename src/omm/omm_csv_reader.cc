@@ -1,8 +1,10 @@
 // OMM in CSV: a header line naming the columns, then one entry a row. The
 // columns are found by their names, in any order; the others are skipped
 // without being kept. Empty lines (the writability probe leaves one at the
-// end) are no rows. A row with fewer fields than the header lacks the
-// values of the missing columns; fields beyond the header's are ignored.
+// end) are no rows. A row with fewer fields than the header is incomplete:
+// the file has no end mark and the probe's CR LF makes a cut last row look
+// whole, so its last field may be torn. Fields beyond the header's are
+// ignored.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -50,7 +52,9 @@ class CsvOmmReader : public OmmReader {
         }
         break;
       }
-      if (!blankLine) return true;
+      if (blankLine) continue;
+      if (column + 1 < columns_.size()) entry.markIncomplete();
+      return true;
     }
   }
 

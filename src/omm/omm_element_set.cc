@@ -179,7 +179,8 @@ OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
 
 SetKind OmmSetReader::nextElementSet(ElementSet& set) {
   if (!reader_->nextEntry(entry_)) return SetKind::kEndOfInput;
-  return ommElementSet(entry_, window_, set) ? SetKind::kAccepted : SetKind::kRejected;
+  const bool accepted = ommElementSet(entry_, window_, set);
+  return accepted && entry_.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
 }
 
 }  // namespace tleconv

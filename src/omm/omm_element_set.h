@@ -36,8 +36,9 @@ class OmmSetReader : public SetReader {
   // DOCTYPE, raise 62: the file is malformed as a whole.
   OmmSetReader(ElementFileKind kind, ByteSource& source);
   // The next entry's set: accepted, rejected (only nameLine is set) or the
-  // end of the input. A file malformed from some point on raises 62 there;
-  // the sets before it have been given.
+  // end of the input. An entry the reader marks incomplete is rejected. A
+  // file malformed from some point on raises 62 there; the sets before it
+  // have been given.
   SetKind nextElementSet(ElementSet& set) override;
 
  private:

@@ -50,6 +50,7 @@ class OmmEntry {
   void clear() {
     present_.fill(false);
     cut_.fill(false);
+    complete_ = true;
   }
   // Sets a field's text as the file spells it (UTF-8, not yet trimmed); an
   // empty text leaves the field missing.
@@ -64,6 +65,12 @@ class OmmEntry {
   void markCut(OmmField field) { cut_[index(field)] = true; }
   bool isCut(OmmField field) const { return cut_[index(field)]; }
 
+  // Marks an entry that the file may have cut short (a CSV row with fewer
+  // fields than its header, a KVN message without keys it must have): its
+  // last value may be a torn one, so the entry is rejected whatever it holds.
+  void markIncomplete() { complete_ = false; }
+  bool isComplete() const { return complete_; }
+
   bool has(OmmField field) const { return present_[index(field)]; }
   // The field's text; empty when it is missing.
   std::string_view get(OmmField field) const {
@@ -75,6 +82,7 @@ class OmmEntry {
   std::array<std::string, kOmmFieldCount> values_;
   std::array<bool, kOmmFieldCount> present_{};
   std::array<bool, kOmmFieldCount> cut_{};
+  bool complete_ = true;
 };
 
 }  // namespace tleconv

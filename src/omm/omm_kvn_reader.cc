@@ -1,9 +1,20 @@
 // OMM in KVN: "KEY = value" lines, one message after another, each beginning
 // with CCSDS_OMM_VERS. COMMENT lines and blank lines mean nothing; a unit in
 // brackets after a value ("51.6416 [deg]") is dropped, but a name keeps its
-// brackets ("NOAA 19 [+]"). A line without "=" makes the file malformed.
+// brackets ("NOAA 19 [+]").
+//
+// A KVN file has no end mark, and the writability probe's CR LF makes a cut
+// last line look whole. So a message that lacks ELEMENT_SET_NO, REV_AT_EPOCH
+// or MEAN_MOTION_DOT (every provider writes them), or any key that the file's
+// first message has, is marked incomplete: the file may have been cut inside
+// it. A line without "=" makes the file malformed from there on; a complete
+// message before it is still given, and the fault is raised at the next call.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "omm/blanks.h"
@@ -12,9 +23,11 @@
 namespace tleconv {
 namespace {
 
-// The most bytes of a line kept: a value's and room for its key; the rest
-// of a longer line is dropped and its value marked as cut.
-constexpr std::size_t kKeptLineLength = kKeptValueLength + 64;
+// The most bytes of a line kept when it runs over blocks: a value's and room
+// for its key; the rest of a longer line is dropped and its value marked as
+// cut. A value longer than kKeptValueLength is cut too.
+constexpr std::size_t kKeyRoom = 64;
+constexpr std::size_t kKeptLineLength = kKeptValueLength + kKeyRoom;
 
 constexpr std::string_view kVersionKey = "CCSDS_OMM_VERS";
 constexpr std::string_view kCommentKey = "COMMENT";
@@ -26,72 +39,198 @@ std::string_view withoutUnit(std::string_view value) {
   return open == std::string_view::npos ? value : trimBlanks(value.substr(0, open));
 }
 
+// The keys of a file's first message, which every later message must have
+// too, each with the field it names. Messages of one file almost always
+// list their keys in the same order, so each key is first looked for where
+// the last one was found: that one comparison also names its field.
+class FirstMessageKeys {
+ public:
+  // Keys beyond these bounds are not asked of later messages: they bound the
+  // memory and the time a strange first message can take.
+  static constexpr std::size_t kMostKeys = 256;
+  static constexpr std::size_t kLongestKey = kKeyRoom;
+
+  // A new message begins.
+  void beginMessage() {
+    ++message_;
+    seenCount_ = 0;
+    next_ = 0;
+  }
+
+  // Notes a key of the message; the field it names, if any.
+  std::optional<OmmField> see(std::string_view key) {
+    if (recording_) {
+      if (keys_.size() < kMostKeys && key.size() <= kLongestKey &&
+          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == key; }) == keys_.end()) {
+        keys_.push_back({std::string(key), ommFieldNamed(key), 0});
+      }
+      return ommFieldNamed(key);
+    }
+    std::size_t at = next_;
+    if (at >= keys_.size() || keys_[at].name != key) {
+      at = static_cast<std::size_t>(
+          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == key; }) - keys_.begin());
+      if (at == keys_.size()) return ommFieldNamed(key);
+    }
+    next_ = at + 1;
+    if (keys_[at].seenIn != message_) {
+      keys_[at].seenIn = message_;
+      ++seenCount_;
+    }
+    return keys_[at].field;
+  }
+
+  // Whether the message has every key of the first one; true for the first.
+  bool allSeen() const { return recording_ || seenCount_ == keys_.size(); }
+
+  // The message ends; the first one's keys are kept from now on.
+  void endMessage() { recording_ = false; }
+
+ private:
+  struct Key {
+    std::string name;
+    std::optional<OmmField> field;
+    std::uint64_t seenIn;  // the last message that had it
+  };
+  std::vector<Key> keys_;
+  std::uint64_t message_ = 0;
+  std::size_t seenCount_ = 0;
+  std::size_t next_ = 0;
+  bool recording_ = true;
+};
+
 class KvnOmmReader : public OmmReader {
  public:
   explicit KvnOmmReader(ByteSource& source) : view_(source) {}
 
   bool nextEntry(OmmEntry& entry) override {
+    if (faultAhead_) raiseError(kInputPastEnd);
     entry.clear();
+    keys_.beginMessage();
     bool inMessage = std::exchange(versionSeen_, false);
+    if (inMessage) keys_.see(kVersionKey);
+    std::string_view line;
     bool cut = false;
-    while (readLine(cut)) {
-      const std::string_view line = trimBlanks(line_);
+    while (readLine(line, cut)) {
+      line = trimBlanks(line);
       if (line.empty()) continue;
       if (line.starts_with(kCommentKey) &&
           (line.size() == kCommentKey.size() || isBlank(line[kCommentKey.size()]))) {
         continue;
       }
       const std::size_t equals = line.find('=');
-      if (equals == std::string_view::npos) raiseError(kInputPastEnd);
+      if (equals == std::string_view::npos) {
+        if (!inMessage || !isComplete(entry)) raiseError(kInputPastEnd);
+        faultAhead_ = true;
+        return endMessage(entry);
+      }
       const std::string_view key = trimBlanks(line.substr(0, equals));
       if (key == kVersionKey) {
-        // The next message begins: this one is complete.
+        // The next message begins: this one has ended.
         if (inMessage) {
           versionSeen_ = true;
-          return true;
+          return endMessage(entry);
         }
         inMessage = true;
+        keys_.see(key);
         continue;
       }
-      const std::optional<OmmField> field = ommFieldNamed(key);
-      if (!field) continue;
       inMessage = true;
-      const std::string_view value = trimBlanks(line.substr(equals + 1));
+      const std::optional<OmmField> field = keys_.see(key);
+      if (!field) continue;
+      std::string_view value = trimBlanks(line.substr(equals + 1));
+      const bool valueCut = cut || value.size() > kKeptValueLength;
+      value = value.substr(0, kKeptValueLength);
       entry.set(*field, *field == OmmField::kObjectName ? value : withoutUnit(value));
-      if (cut) entry.markCut(*field);
+      if (valueCut) entry.markCut(*field);
     }
-    return inMessage;
+    return inMessage && endMessage(entry);
   }
 
  private:
-  // Reads the next line without its line end (LF, CR LF or a lone CR) into
-  // line_, at most kKeptLineLength bytes of it; false at the end of the data.
-  bool readLine(bool& cut) {
-    line_.clear();
+  bool isComplete(const OmmEntry& entry) const {
+    return entry.has(OmmField::kElementSetNo) && entry.has(OmmField::kRevAtEpoch) &&
+           entry.has(OmmField::kMeanMotionDot) && keys_.allSeen();
+  }
+
+  // Marks the message that has ended when it is incomplete; true.
+  bool endMessage(OmmEntry& entry) {
+    if (!isComplete(entry)) entry.markIncomplete();
+    keys_.endMessage();
+    return true;
+  }
+
+  // Reads the next line without its line end (LF, CR LF or a lone CR); false
+  // at the end of the data. A line that lies in one block is a view of it,
+  // valid until the next call; one that runs over blocks is gathered in
+  // line_, at most kKeptLineLength bytes of it (`cut` tells of the rest).
+  bool readLine(std::string_view& line, bool& cut) {
     cut = false;
     if (!view_.more()) return false;
+    // The LF of a CR LF whose CR ended the last block.
+    if (lineFeedAhead_) {
+      lineFeedAhead_ = false;
+      if (view_.front() == '\n') {
+        view_.skip(1);
+        if (!view_.more()) return false;
+      }
+    }
+    bool gathering = false;
     for (;;) {
       const std::string_view bytes = view_.bytes();
-      std::size_t end = 0;
-      while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-      const std::size_t room = kKeptLineLength - line_.size();
-      if (end > room) cut = true;
-      line_.append(bytes.substr(0, std::min(end, room)));
-      if (end == bytes.size()) {
-        view_.skipAll();
-        if (!view_.more()) return true;  // the last line, without a line end
-        continue;
+      const std::size_t end = lineEnd(bytes);
+      const std::string_view part = bytes.substr(0, end);
+      if (end < bytes.size()) {
+        if (gathering) {
+          keepPart(part, cut);
+          line = line_;
+        } else {
+          line = part;
+        }
+        const bool carriageReturn = bytes[end] == '\r';
+        view_.skip(end + 1);
+        if (carriageReturn) {
+          if (view_.bytes().empty()) {
+            lineFeedAhead_ = true;  // the next block may begin with its LF
+          } else if (view_.front() == '\n') {
+            view_.skip(1);
+          }
+        }
+        return true;
       }
-      const char lineEnd = bytes[end];
-      view_.skip(end + 1);
-      if (lineEnd == '\r' && view_.more() && view_.front() == '\n') view_.skip(1);
-      return true;
+      // The line runs on into the next block.
+      if (!gathering) line_.clear();
+      gathering = true;
+      keepPart(part, cut);
+      view_.skipAll();
+      if (!view_.more()) {  // the last line, without a line end
+        line = line_;
+        return true;
+      }
     }
   }
 
+  // Where the first line end (CR or LF) of `bytes` is; its size when none.
+  static std::size_t lineEnd(std::string_view bytes) {
+    const char* data = bytes.data();
+    const void* lineFeed = std::memchr(data, '\n', bytes.size());
+    const std::size_t limit = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) : bytes.size();
+    const void* carriageReturn = std::memchr(data, '\r', limit);
+    return carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - data) : limit;
+  }
+
+  void keepPart(std::string_view part, bool& cut) {
+    const std::size_t room = kKeptLineLength - line_.size();
+    if (part.size() > room) cut = true;
+    line_.append(part.substr(0, room));
+  }
+
   BlockView view_;
-  std::string line_;         // the line being read, keeping its room
-  bool versionSeen_ = false;  // the last call stopped at the next message's first line
+  FirstMessageKeys keys_;
+  std::string line_;            // a line that runs over blocks, keeping its room
+  bool versionSeen_ = false;    // the last call stopped at the next message's first line
+  bool lineFeedAhead_ = false;  // the last line ended with a CR at a block's end
+  bool faultAhead_ = false;     // the last call stopped at a line without "="
 };
 
 }  // namespace

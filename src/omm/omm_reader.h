@@ -2,6 +2,7 @@
 // ByteSource and giving one entry at a time.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "omm/byte_source.h"
@@ -25,5 +26,8 @@ std::unique_ptr<OmmReader> makeCsvOmmReader(ByteSource& source);
 std::unique_ptr<OmmReader> makeKvnOmmReader(ByteSource& source);
 std::unique_ptr<OmmReader> makeJsonOmmReader(ByteSource& source);
 std::unique_ptr<OmmReader> makeXmlOmmReader(ByteSource& source);
+// The XML reader cuts its document into pieces of about this many bytes,
+// parsed side by side; the tests cut smaller ones to try every cut.
+std::unique_ptr<OmmReader> makeXmlOmmReaderInPieces(ByteSource& source, std::size_t pieceBytes);
 
 }  // namespace tleconv

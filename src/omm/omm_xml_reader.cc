@@ -6,41 +6,37 @@
 // stand inside the `omm`. Attributes and namespace declarations mean
 // nothing; element names are matched as spelled.
 //
-// Expat parses the file as it comes, block by block, and the parse is
-// suspended at the end of each `omm` so that its entry is handed on before
-// the rest is parsed: memory stays flat, and the entries before a fault are
-// given before it is reported.
+// Expat parses the file as it comes, block by block, and each `omm` is
+// handed on as it ends, before the rest is parsed: memory stays flat, and
+// the entries before a fault are given before it is reported. Nothing
+// between two tags (a text, an attribute, a comment) may be longer than
+// kLongestToken: expat keeps an unfinished token whole, so a longer one is
+// refused as malformed once it passes the bound, and memory stays flat
+// whatever the file holds.
 //
 // Expat's scanning is most of the time an XML file takes (its text is about
-// six times the size of the same sets as two-line elements), so it runs on a
-// thread of its own, a few blocks ahead of the conversion: the source is read
-// on the caller's thread and its blocks handed over, and the entries come
-// back in order, with the fault or the source's error after the entries
-// before it.
+// six times the size of the same sets as two-line elements), so the document
+// is parsed in pieces, side by side, on threads of their own ahead of the
+// conversion (xml_pieces.h); the walk here knows no thread.
 //
 // A document type declaration ends the parse as malformed where it starts:
 // the entities an internal subset declares would otherwise be expanded (the
 // "billion laughs"), and no OMM file needs one. Nothing is ever fetched.
-
+#include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <expat.h>
 
 #include "base/errors.h"
-#include "base/signal_mask.h"
 #include "omm/omm_reader.h"
+#include "omm/xml_handoff.h"
+#include "omm/xml_pieces.h"
 
 namespace tleconv {
 namespace {
@@ -49,13 +45,9 @@ namespace {
 // element, so an endless nest would take memory without end).
 constexpr int kMaxDepth = 1024;
 
-// How far the parse may run ahead of the conversion: blocks of the source
-// not yet parsed, and entries parsed and not yet taken. A caller that waits
-// for entries is woken for a batch of them, not for each one (a wake costs
-// about what parsing a small entry does).
-constexpr std::size_t kBlocksAhead = 4;
-constexpr std::size_t kEntriesAhead = 256;
-constexpr std::size_t kBatch = 32;
+// The most bytes from one tag to the next (the start of either): far more
+// than any OMM file puts there, and little enough to hold.
+constexpr long long kLongestToken = 4 * 1024 * 1024;
 
 enum class Section { kNone, kMetadata, kMeanElements, kTleParameters };
 
@@ -92,27 +84,20 @@ struct ParserFree {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
-// How a parse ended, or that it goes on.
-enum class Parsed {
-  kGoingOn,    // the block is parsed; more may follow
-  kEnded,      // the document is whole
-  kMalformed,  // not XML, or not the XML of an OMM file
-  kNoMemory,
-  kStopped,    // the reader is going away
-};
-
 // The parse of one document: expat and where it stands in the OMM
-// structure. Used by one thread at a time; raises nothing (faults are its
-// results) except the exceptions of memory, which pass through.
-class EntryParser {
+// structure. Used by one thread at a time (the hand-off's parse thread);
+// raises nothing (faults are its results) except the exceptions of memory
+// and of the sink, which pass through.
+class EntryParser final : public XmlBlockParser {
  public:
-  EntryParser();
-  bool created() const { return parser_ != nullptr; }
+  // With `insideRoot`, the parse starts inside an `ndm` root, between two
+  // of its entries, in UTF-8.
+  explicit EntryParser(bool insideRoot);
 
-  // Parses a block, or with `last` the end of the data. `publish` is given
-  // each entry that ends on the way, and returns false to stop.
-  template <typename Publish>
-  Parsed parse(std::string_view block, bool last, Publish publish);
+  XmlParsed parse(std::string_view block, bool last, XmlEntrySink& sink) override;
+  bool endsBetweenEntries() const override {
+    return !malformed_ && utf8_ && rootIsNdm_ && depth_ == 1 && lastEntryEnd_ + kEntryEndLength == fed_;
+  }
 
  private:
   static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes);
@@ -120,11 +105,15 @@ class EntryParser {
   static void XMLCALL onText(void* self, const XML_Char* text, int length);
   static void XMLCALL onDoctype(void* self, const XML_Char* name, const XML_Char* system, const XML_Char* publicId,
                                 int internalSubset);
+  static void XMLCALL onDeclaration(void* self, const XML_Char* version, const XML_Char* encoding, int standalone);
 
   void start(std::string_view name);
   void end();
   void text(std::string_view text);
   void fail();
+  // Texts are only wanted inside a value: elsewhere expat is spared the
+  // call for every blank between two tags.
+  void wantText(bool wanted) { XML_SetCharacterDataHandler(parser_.get(), wanted ? onText : nullptr); }
 
   // Runs one of the handlers, which must not let a C++ exception through
   // the parser: it is kept and thrown again once the parser has returned.
@@ -139,7 +128,8 @@ class EntryParser {
   }
 
   std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
-  OmmEntry entry_;  // the entry being filled
+  XmlEntrySink* sink_ = nullptr;  // during a parse call
+  OmmEntry entry_;                // the entry being filled
 
   // Where the parse stands: depths count the elements open, the root at 1.
   int depth_ = 0;
@@ -150,37 +140,58 @@ class EntryParser {
   std::optional<OmmField> field_;  // the value being read, when in one
   bool malformed_ = false;
   std::exception_ptr caught_;
+  // The bytes given to expat so far, where the last tag began, and where
+  // the end tag of the last entry that is a child of the root began.
+  static constexpr long long kEntryEndLength = 6;  // </omm>
+  long long fed_ = 0;
+  long long lastTag_ = 0;
+  long long lastEntryEnd_ = -kEntryEndLength;
+  bool insideRoot_;
+  bool utf8_ = true;  // the document is read as UTF-8
 };
 
-EntryParser::EntryParser() : parser_(XML_ParserCreate(nullptr)) {
+EntryParser::EntryParser(bool insideRoot)
+    : parser_(XML_ParserCreate(insideRoot ? "UTF-8" : nullptr)), insideRoot_(insideRoot) {
   if (!parser_) return;
   XML_Parser parser = parser_.get();
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
   XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+  XML_SetXmlDeclHandler(parser, onDeclaration);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
-template <typename Publish>
-Parsed EntryParser::parse(std::string_view block, bool last, Publish publish) {
+XmlParsed EntryParser::parse(std::string_view block, bool last, XmlEntrySink& sink) {
+  if (!parser_) return XmlParsed::kNoMemory;
   XML_Parser parser = parser_.get();
+  sink_ = &sink;
+  if (fed_ == 0 && insideRoot_) {
+    constexpr std::string_view kRoot = "<ndm>";
+    if (XML_Parse(parser, kRoot.data(), static_cast<int>(kRoot.size()), XML_FALSE) == XML_STATUS_ERROR) {
+      return XmlParsed::kNoMemory;
+    }
+    fed_ = static_cast<long long>(kRoot.size());
+  }
+  // A document in UTF-16 starts with a zero byte in its first two.
+  for (std::size_t i = 0; fed_ + static_cast<long long>(i) < 2 && i < block.size(); ++i) {
+    if (block[i] == '\0') utf8_ = false;
+  }
   do {
     // Blocks are far smaller than an int; a larger one goes in parts.
     const std::size_t part = block.size() < INT_MAX ? block.size() : INT_MAX;
     const bool end = last && part == block.size();
-    XML_Status status = XML_Parse(parser, block.data(), static_cast<int>(part), end ? XML_TRUE : XML_FALSE);
+    const XML_Status status = XML_Parse(parser, block.data(), static_cast<int>(part), end ? XML_TRUE : XML_FALSE);
     block.remove_prefix(part);
-    while (status == XML_STATUS_SUSPENDED) {
-      if (!publish(entry_)) return Parsed::kStopped;
-      status = XML_ResumeParser(parser);
-    }
+    fed_ += static_cast<long long>(part);
     if (caught_) std::rethrow_exception(std::exchange(caught_, nullptr));
     if (status == XML_STATUS_ERROR) {
-      return XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY ? Parsed::kNoMemory : Parsed::kMalformed;
+      return XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY ? XmlParsed::kNoMemory : XmlParsed::kMalformed;
     }
+    // What expat holds unparsed since the last tag began is one unfinished
+    // token, or the text after the tag.
+    if (fed_ - lastTag_ > kLongestToken) return XmlParsed::kMalformed;
   } while (!block.empty());
-  return last ? Parsed::kEnded : Parsed::kGoingOn;
+  return last ? XmlParsed::kEnded : XmlParsed::kGoingOn;
 }
 
 void XMLCALL EntryParser::onStart(void* self, const XML_Char* name, const XML_Char**) {
@@ -202,6 +213,16 @@ void XMLCALL EntryParser::onDoctype(void* self, const XML_Char*, const XML_Char*
   static_cast<EntryParser*>(self)->fail();
 }
 
+void XMLCALL EntryParser::onDeclaration(void* self, const XML_Char*, const XML_Char* encoding, int) {
+  if (encoding == nullptr) return;
+  std::string_view name(encoding);
+  const std::string_view utf8 = "UTF-8";
+  auto* parser = static_cast<EntryParser*>(self);
+  parser->utf8_ = name.size() == utf8.size() && std::equal(name.begin(), name.end(), utf8.begin(), [](char a, char b) {
+                    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+                  });
+}
+
 void EntryParser::fail() {
   malformed_ = true;
   XML_StopParser(parser_.get(), XML_FALSE);
@@ -209,6 +230,7 @@ void EntryParser::fail() {
 
 void EntryParser::start(std::string_view name) {
   if (malformed_) return;
+  lastTag_ = XML_GetCurrentByteIndex(parser_.get());
   ++depth_;
   if (depth_ > kMaxDepth) return fail();
   if (depth_ == 1) {
@@ -242,19 +264,23 @@ void EntryParser::start(std::string_view name) {
     field_ = field;
     // A value given twice keeps its last text.
     entry_.set(*field, std::string_view());
+    wantText(true);
   }
 }
 
 void EntryParser::end() {
   if (malformed_) return;
+  lastTag_ = XML_GetCurrentByteIndex(parser_.get());
   if (field_ && depth_ == sectionDepth_ + 1) {
     field_.reset();
+    wantText(false);
   } else if (section_ != Section::kNone && depth_ == sectionDepth_) {
     section_ = Section::kNone;
   } else if (ommDepth_ != 0 && depth_ == ommDepth_) {
-    // The entry is whole: the parse waits here until it is taken.
+    // The entry is whole: it is handed on before the parse goes on.
+    if (ommDepth_ == 2) lastEntryEnd_ = lastTag_;
     ommDepth_ = 0;
-    XML_StopParser(parser_.get(), XML_TRUE);
+    sink_->take(entry_);
   }
   --depth_;
 }
@@ -269,110 +295,35 @@ void EntryParser::text(std::string_view text) {
   entry_.append(*field_, text);
 }
 
-// The reader: the caller's thread reads the source and converts; the parse
-// runs on the reader's own thread. Between them, under one lock, the blocks
-// not yet parsed and the entries not yet taken.
+// The reader: the caller's thread reads the source and converts; the
+// document is parsed on other threads, in pieces (xml_pieces.h).
 class XmlOmmReader final : public OmmReader {
  public:
-  explicit XmlOmmReader(ByteSource& source) : source_(source) {
-    if (!parser_.created()) raiseError(kOutOfMemory);
-  }
-  ~XmlOmmReader() override;
-  XmlOmmReader(const XmlOmmReader&) = delete;
-  XmlOmmReader& operator=(const XmlOmmReader&) = delete;
+  XmlOmmReader(ByteSource& source, const XmlPieceSizes& sizes)
+      : pieces_(source, [](bool insideRoot) { return std::make_unique<EntryParser>(insideRoot); }, sizes) {}
 
   bool nextEntry(OmmEntry& entry) override;
 
  private:
-  void startParsing();
-  void readAhead(std::unique_lock<std::mutex>& lock);
-  void parseAll();
-  bool publish(OmmEntry& entry);
-  void endParse(Parsed parsed, std::exception_ptr caught = nullptr);
-
-  ByteSource& source_;
-  EntryParser parser_;  // the reader's thread's alone once it runs
-  std::thread thread_;
-
-  std::mutex mutex_;
-  std::condition_variable toParser_;
-  std::condition_variable toCaller_;
-  // Under the lock:
-  std::deque<std::string> blocks_;
-  bool sourceEnded_ = false;         // no block follows those queued
-  std::exception_ptr sourceError_;   // how the source ended, when it failed
-  std::deque<OmmEntry> entries_;
-  bool parseEnded_ = false;
-  Parsed parsed_ = Parsed::kGoingOn;  // how the parse ended
-  std::exception_ptr parseError_;
-  bool stopping_ = false;
-
-  // The caller's thread's alone:
-  std::deque<OmmEntry> taken_;  // entries taken from the parse, not yet given
+  XmlPieces pieces_;
   bool done_ = false;
   bool failed_ = false;
 };
-
-XmlOmmReader::~XmlOmmReader() {
-  if (!thread_.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  toParser_.notify_all();
-  thread_.join();
-}
-
-void XmlOmmReader::startParsing() {
-  // The parse takes no signal: they stay the caller's thread's, as if the
-  // reader had no thread of its own.
-  const BlockedSignals held;
-  try {
-    thread_ = std::thread([this] { parseAll(); });
-  } catch (const std::system_error&) {
-    raiseError(kOutOfMemory);
-  }
-}
 
 bool XmlOmmReader::nextEntry(OmmEntry& entry) {
   entry.clear();
   if (failed_) raiseError(kInputPastEnd);
   if (done_) return false;
   try {
-    if (!thread_.joinable()) startParsing();
-    if (taken_.empty()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      for (;;) {
-        readAhead(lock);
-        if (!entries_.empty()) {
-          taken_.swap(entries_);
-          toParser_.notify_one();
-          break;
-        }
-        if (parseEnded_) break;
-        toCaller_.wait(lock, [&] {
-          return entries_.size() >= kBatch || parseEnded_ || (!sourceEnded_ && blocks_.size() < kBlocksAhead);
-        });
-      }
-    }
-    if (!taken_.empty()) {
-      entry = std::move(taken_.front());
-      taken_.pop_front();
-      return true;
-    }
-    // Every entry before the end has been given: now the end itself.
+    if (pieces_.next(entry)) return true;
     done_ = true;
-    switch (parsed_) {
-      case Parsed::kEnded:
+    switch (pieces_.ended()) {
+      case XmlParsed::kEnded:
         return false;
-      case Parsed::kNoMemory:
+      case XmlParsed::kNoMemory:
         raiseError(kOutOfMemory);
-      case Parsed::kStopped:
-      case Parsed::kGoingOn:
-        if (parseError_) std::rethrow_exception(parseError_);
-        if (sourceError_) std::rethrow_exception(sourceError_);
-        raiseError(kInputPastEnd);
-      case Parsed::kMalformed:
+      case XmlParsed::kGoingOn:
+      case XmlParsed::kMalformed:
         raiseError(kInputPastEnd);
     }
     raiseError(kInputPastEnd);
@@ -383,84 +334,16 @@ bool XmlOmmReader::nextEntry(OmmEntry& entry) {
   }
 }
 
-// Tops the blocks up from the source. The source is read without the lock;
-// its error is kept for after the entries before it.
-void XmlOmmReader::readAhead(std::unique_lock<std::mutex>& lock) {
-  while (!sourceEnded_ && blocks_.size() < kBlocksAhead) {
-    lock.unlock();
-    std::string block;
-    std::exception_ptr error;
-    try {
-      block.assign(source_.nextBytes());
-    } catch (const RaisedError&) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    if (error) {
-      sourceError_ = error;
-      sourceEnded_ = true;
-    } else if (block.empty()) {
-      sourceEnded_ = true;
-    } else {
-      blocks_.push_back(std::move(block));
-    }
-    toParser_.notify_one();
-  }
-}
-
-// The reader's thread: parses block after block until the document ends, a
-// fault is found, the source fails or the reader goes.
-void XmlOmmReader::parseAll() {
-  try {
-    for (;;) {
-      std::string block;
-      bool last = false;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        toParser_.wait(lock, [&] { return stopping_ || !blocks_.empty() || sourceEnded_; });
-        if (stopping_) return;
-        if (!blocks_.empty()) {
-          block = std::move(blocks_.front());
-          blocks_.pop_front();
-          toCaller_.notify_one();
-        } else if (sourceError_) {
-          // The source failed: the document is never ended.
-          lock.unlock();
-          return endParse(Parsed::kGoingOn);
-        } else {
-          last = true;
-        }
-      }
-      const Parsed parsed = parser_.parse(block, last, [this](OmmEntry& entry) { return publish(entry); });
-      if (parsed != Parsed::kGoingOn) return endParse(parsed);
-    }
-  } catch (...) {
-    endParse(Parsed::kGoingOn, std::current_exception());
-  }
-}
-
-// Hands an entry over, waiting for room; false when the reader goes.
-bool XmlOmmReader::publish(OmmEntry& entry) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  toParser_.wait(lock, [&] { return stopping_ || entries_.size() < kEntriesAhead; });
-  if (stopping_) return false;
-  entries_.push_back(std::move(entry));
-  if (entries_.size() == kBatch) toCaller_.notify_one();
-  return true;
-}
-
-void XmlOmmReader::endParse(Parsed parsed, std::exception_ptr caught) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    parseEnded_ = true;
-    parsed_ = parsed;
-    parseError_ = std::move(caught);
-  }
-  toCaller_.notify_one();
-}
-
 }  // namespace
 
-std::unique_ptr<OmmReader> makeXmlOmmReader(ByteSource& source) { return std::make_unique<XmlOmmReader>(source); }
+std::unique_ptr<OmmReader> makeXmlOmmReader(ByteSource& source) {
+  return std::make_unique<XmlOmmReader>(source, XmlPieceSizes());
+}
+
+std::unique_ptr<OmmReader> makeXmlOmmReaderInPieces(ByteSource& source, std::size_t pieceBytes) {
+  XmlPieceSizes sizes;
+  sizes.target = pieceBytes;
+  return std::make_unique<XmlOmmReader>(source, sizes);
+}
 
 }  // namespace tleconv

@@ -5,6 +5,8 @@
 
 #include "base/errors.h"
 #include "omm/block_byte_source.h"
+#include "omm/json_framing.h"
+#include "omm/omm_element_set.h"
 #include "omm/omm_reader.h"
 #include "omm/omm_sample.h"
 #include "support/test_support.h"
@@ -102,6 +104,34 @@ TEST(JsonOmmReader, MembersGiveTheirFieldsTexts) {
     EXPECT_EQ(read.error, 0);
     ASSERT_EQ(read.entries.size(), 1u);
     EXPECT_EQ(field(read.entries[0], c.field), c.expected);
+  }
+}
+
+// Keys of the same length in another order, and an ignored key as long as a
+// needed one (BSTAR and EPOCH), each name their own field in every entry.
+TEST(JsonOmmReader, KeysOfTheSameLengthInAnotherOrderNameTheirOwnFields) {
+  const ReadResult read = readJson(
+      R"([{"OBJECT_NAME":"A","INCLINATION":"51.6","MEAN_MOTION":"15.5","ECCENTRICITY":"1","EPOCH":"E1"},)"
+      R"({"INCLINATION":"98.2","MEAN_MOTION":"14.1","OBJECT_NAME":"B","NORAD_CAT_ID":"2","BSTAR":"1e-5"},)"
+      R"({"MEAN_MOTION":"13","OBJECT_NAME":"C","INCLINATION":"7","REV_AT_EPOCH":"3","EPOCH":"E3"}])");
+  ASSERT_EQ(read.error, 0);
+  ASSERT_EQ(read.entries.size(), 3u);
+  struct Expected {
+    std::size_t entry;
+    OmmField field;
+    const char* text;
+  };
+  constexpr Expected kExpected[] = {
+      {0, OmmField::kObjectName, "A"},    {0, OmmField::kInclination, "51.6"}, {0, OmmField::kMeanMotion, "15.5"},
+      {0, OmmField::kEccentricity, "1"},  {0, OmmField::kEpoch, "E1"},         {1, OmmField::kObjectName, "B"},
+      {1, OmmField::kInclination, "98.2"}, {1, OmmField::kMeanMotion, "14.1"}, {1, OmmField::kNoradCatId, "2"},
+      {1, OmmField::kEccentricity, ""},   {1, OmmField::kEpoch, ""},           {2, OmmField::kObjectName, "C"},
+      {2, OmmField::kInclination, "7"},   {2, OmmField::kMeanMotion, "13"},    {2, OmmField::kRevAtEpoch, "3"},
+      {2, OmmField::kNoradCatId, ""},     {2, OmmField::kEpoch, "E3"},
+  };
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE("entry " + std::to_string(e.entry) + " field " + std::to_string(static_cast<int>(e.field)));
+    EXPECT_EQ(field(read.entries[e.entry], e.field), e.text);
   }
 }
 
@@ -219,6 +249,68 @@ TEST(JsonOmmReader, NestingWithinTheBoundIsRead) {
   EXPECT_EQ(field(read.entries[0], OmmField::kObjectName), "A");
 }
 
+// An entry is read up to its bound, counted from its opening brace to its
+// closing one; a longer one makes the file malformed after the entries
+// before it.
+TEST(JsonOmmReader, AnEntryLongerThanItsBoundIsMalformed) {
+  const std::string before = R"({"OBJECT_NAME":"A"},)";
+  const std::string around = R"({"OBJECT_NAME":""})";
+  for (const std::size_t length : {kMaxJsonEntryBytes, kMaxJsonEntryBytes + 1}) {
+    const std::string name(length - around.size(), 'N');
+    const std::string json = "[" + before + R"({"OBJECT_NAME":")" + name + "\"}," + before + "{}]";
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{1} << 20}) {
+      SCOPED_TRACE("an entry of " + std::to_string(length) + " bytes in blocks of " + std::to_string(block));
+      const ReadResult read = readJson(json, block);
+      if (length <= kMaxJsonEntryBytes) {
+        EXPECT_EQ(read.error, 0);
+        ASSERT_EQ(read.entries.size(), 4u);
+        EXPECT_EQ(field(read.entries[1], OmmField::kObjectName), name);
+      } else {
+        EXPECT_EQ(read.error, kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), 1u);
+      }
+    }
+  }
+}
+
+// A revolution number is taken modulo 100000 up to 10^18 and refused as too
+// large from there on; one that wraps 64 bits (2^64 + 5) is refused too and
+// never becomes 5.
+TEST(JsonOmmReader, ARevolutionNumberTooLargeIsRefusedNotWrapped) {
+  const std::string sample = readFile(examplePath("amateur-sample.json"));
+  const std::string firstEntry = sample.substr(1, sample.find('}') - 1 + 1);
+  const std::string kept = R"("REV_AT_EPOCH":40698)";
+  ASSERT_NE(firstEntry.find(kept), std::string::npos);
+  struct RevCase {
+    const char* value;
+    const char* revText;  // nullptr: the entry is rejected
+  };
+  constexpr RevCase kRevCases[] = {
+      {"40698", "40698"},
+      {"999999999999999999", "99999"},
+      {"1000000000000000000", nullptr},
+      {"18446744073709551621", nullptr},
+      {R"("18446744073709551621")", nullptr},
+      {"18446744073709551616", nullptr},
+  };
+  for (const RevCase& c : kRevCases) {
+    SCOPED_TRACE(c.value);
+    std::string entry = firstEntry;
+    entry.replace(entry.find(kept), kept.size(), std::string(R"("REV_AT_EPOCH":)") + c.value);
+    testing::BlockByteSource source("[" + entry + "]", 65536);
+    OmmSetReader reader(ElementFileKind::kJson, source);
+    ElementSet set;
+    const SetKind kind = reader.nextElementSet(set);
+    if (c.revText == nullptr) {
+      EXPECT_EQ(kind, SetKind::kRejected);
+    } else {
+      ASSERT_EQ(kind, SetKind::kAccepted);
+      EXPECT_EQ(set.revText, c.revText);
+    }
+    EXPECT_EQ(reader.nextElementSet(set), SetKind::kEndOfInput);
+  }
+}
+
 // Where each of the sample's entries ends (its closing brace).
 std::vector<std::size_t> entryEnds(const std::string& json) {
   std::vector<std::size_t> ends;
@@ -232,6 +324,20 @@ std::size_t entriesEndedBefore(const std::vector<std::size_t>& ends, std::size_t
   return count;
 }
 
+// The places a cut or a spoilt byte is tried at: every fifth byte, and the
+// bytes just before, at and just after each entry's closing brace (which the
+// fifth bytes mostly miss).
+std::vector<std::size_t> faultPlaces(const std::vector<std::size_t>& ends, std::size_t last) {
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at <= last; at += 5) places.push_back(at);
+  for (const std::size_t end : ends) {
+    for (const std::size_t at : {end - 1, end, end + 1}) {
+      if (at <= last) places.push_back(at);
+    }
+  }
+  return places;
+}
+
 // Cut anywhere, or spoilt by one byte that is not UTF-8, the sample gives
 // every entry that ends before the fault, each whole, then raises 62.
 TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
@@ -240,8 +346,7 @@ TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
   ASSERT_EQ(whole.entries.size(), 35u);
   const std::vector<std::size_t> ends = entryEnds(json);
   ASSERT_EQ(ends.size(), 35u);
-  const std::size_t closing = json.rfind(']');
-  for (std::size_t at = 0; at <= closing; at += 5) {
+  for (const std::size_t at : faultPlaces(ends, json.rfind(']'))) {
     for (const bool spoil : {false, true}) {
       std::string bytes = spoil ? json : json.substr(0, at);
       if (spoil) bytes[at] = '\xFF';
@@ -251,6 +356,47 @@ TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
       const std::size_t expected = entriesEndedBefore(ends, at);
       ASSERT_EQ(read.entries.size(), expected);
       for (std::size_t i = 0; i < expected; ++i) ASSERT_EQ(read.entries[i], whole.entries[i]);
+    }
+  }
+}
+
+// The sample's entries repeated over several windows: every entry comes
+// whole, whatever the blocks; and a cut, a spoilt byte or junk between
+// entries, near where one window ends and the next begins, gives every
+// entry before the fault.
+TEST(JsonOmmReader, AFileOfManyWindowsGivesEveryEntryBeforeAFault) {
+  const std::string sample = readFile(examplePath("amateur-sample.json"));
+  const std::string entries = sample.substr(1, sample.rfind('}'));  // from the first '{' to the last '}'
+  std::string json = "[";
+  std::size_t copies = 0;
+  for (; json.size() < 3 * kJsonWindowBytes; ++copies) json += (copies == 0 ? "" : ",\r\n") + entries;
+  json += "]\r\n";
+  const ReadResult once = readJson(sample);
+  ASSERT_EQ(once.entries.size(), 35u);
+  for (const std::size_t block : {std::size_t{7}, std::size_t{65536}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("in blocks of " + std::to_string(block));
+    const ReadResult read = readJson(json, block);
+    ASSERT_EQ(read.error, 0);
+    ASSERT_EQ(read.entries.size(), 35 * copies);
+    for (std::size_t i = 0; i < read.entries.size(); ++i) ASSERT_EQ(read.entries[i], once.entries[i % 35]);
+  }
+  const std::vector<std::size_t> ends = entryEnds(json);
+  for (std::size_t window = 1; window <= 3; ++window) {
+    const std::size_t boundary = window * kJsonWindowBytes;
+    for (const std::size_t end : ends) {
+      if (end + 2000 < boundary || end > boundary + 2000) continue;
+      for (const std::size_t at : {end - 1, end, end + 1}) {
+        for (const char* fault : {"cut", "spoilt", "junk"}) {
+          std::string bytes = json;
+          if (fault == std::string("cut")) bytes.resize(at);
+          if (fault == std::string("spoilt")) bytes[at] = '\xFF';
+          if (fault == std::string("junk")) bytes[at] = 'x';
+          SCOPED_TRACE(std::string(fault) + " at " + std::to_string(at));
+          const ReadResult read = readJson(bytes);
+          ASSERT_EQ(read.error, kInputPastEnd);
+          ASSERT_EQ(read.entries.size(), entriesEndedBefore(ends, at));
+        }
+      }
     }
   }
 }

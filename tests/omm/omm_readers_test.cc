@@ -5,17 +5,22 @@
 
 #include "base/errors.h"
 #include "omm/block_byte_source.h"
+#include "omm/omm_element_set.h"
 #include "omm/omm_reader.h"
+#include "omm/omm_sample.h"
 #include "support/test_support.h"
 
 namespace tleconv {
 namespace {
 
 using ::tleconv::testing::BlockByteSource;
+using ::tleconv::testing::examplePath;
+using ::tleconv::testing::readFile;
 using ::tleconv::testing::raisedNumber;
 
 // Every entry as "KEY=value;..." (fields in their order, "*" after a cut
-// one), one a line, then "$" at the end or "!" and the number raised.
+// one, "~" at the end of an incomplete entry), one a line, then "$" at the
+// end or "!" and the number raised.
 std::string entriesOf(std::unique_ptr<OmmReader> (*make)(ByteSource&), std::string_view text, std::size_t size) {
   BlockByteSource source(std::string(text), size);
   std::string shown;
@@ -29,7 +34,7 @@ std::string entriesOf(std::unique_ptr<OmmReader> (*make)(ByteSource&), std::stri
         shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) +
                  (entry.isCut(field) ? "*" : "") + ";";
       }
-      shown += "\n";
+      shown += entry.isComplete() ? "\n" : "~\n";
     }
   });
   return shown + (raised ? "!" + std::to_string(raised) : "$");
@@ -68,8 +73,10 @@ const ReaderCase kCsvCases[] = {
     {"blank lines, the probe's CR LF after every run",
      "\r\nEPOCH,NORAD_CAT_ID\r\n\r\nE1,1\r\n   \r\n\r\nE2,2\r\n\r\n\r\n",
      "NORAD_CAT_ID=1;EPOCH=E1;\nNORAD_CAT_ID=2;EPOCH=E2;\n$"},
-    {"a row shorter than the header lacks the rest", "NORAD_CAT_ID,EPOCH,MEAN_MOTION\r\n1,E\r\n2\r\n",
-     "NORAD_CAT_ID=1;EPOCH=E;\nNORAD_CAT_ID=2;\n$"},
+    {"a row shorter than the header is incomplete", "NORAD_CAT_ID,EPOCH,MEAN_MOTION\r\n1,E\r\n2\r\n3,E,M\r\n",
+     "NORAD_CAT_ID=1;EPOCH=E;~\nNORAD_CAT_ID=2;~\nNORAD_CAT_ID=3;EPOCH=E;MEAN_MOTION=M;\n$"},
+    {"a row with every field, empty ones too, is complete", "NORAD_CAT_ID,EPOCH,MEAN_MOTION\r\n1,,\r\n",
+     "NORAD_CAT_ID=1;\n$"},
     {"a row longer than the header", "NORAD_CAT_ID,EPOCH\r\n1,E,extra,\"more, still\"\r\n", "NORAD_CAT_ID=1;EPOCH=E;\n$"},
     {"a header only", "EPOCH,MEAN_MOTION,NORAD_CAT_ID\r\n\r\n", "$"},
     {"an unclosed quote after good rows", "NORAD_CAT_ID,OBJECT_NAME\r\n1,A\r\n2,\"B\r\n3,C\r\n",
@@ -104,26 +111,71 @@ const ReaderCase kKvnCases[] = {
     {"two messages",
      "CCSDS_OMM_VERS = 2.0\r\nOBJECT_NAME = AO-27\r\nNORAD_CAT_ID = 22825\r\n\r\n"
      "CCSDS_OMM_VERS = 2.0\r\nOBJECT_NAME = AO-71\r\nNORAD_CAT_ID = 37854\r\n",
-     "OBJECT_NAME=AO-27;NORAD_CAT_ID=22825;\nOBJECT_NAME=AO-71;NORAD_CAT_ID=37854;\n$"},
+     "OBJECT_NAME=AO-27;NORAD_CAT_ID=22825;~\nOBJECT_NAME=AO-71;NORAD_CAT_ID=37854;~\n$"},
     {"comments, blank lines and other keys mean nothing",
      "CCSDS_OMM_VERS = 2.0\nCOMMENT made = today\nCOMMENT\n\n   \nCREATION_DATE = 2026\nUSER_DEFINED_X = 1\n"
      "EPOCH = E\n",
-     "EPOCH=E;\n$"},
+     "EPOCH=E;~\n$"},
     {"units are dropped, a name keeps its brackets",
      "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = NOAA 19 [+]\nINCLINATION = 51.6416 [deg]\nMEAN_MOTION = 15.5[rev/day]\n"
      "MEAN_MOTION_DOT = 1E-5 [rev/day**2]\n",
-     "OBJECT_NAME=NOAA 19 [+];MEAN_MOTION=15.5;INCLINATION=51.6416;MEAN_MOTION_DOT=1E-5;\n$"},
-    {"blanks around = and none", "CCSDS_OMM_VERS=2.0\n\tEPOCH\t=\tE  \nNORAD_CAT_ID=5\n", "NORAD_CAT_ID=5;EPOCH=E;\n$"},
-    {"an = inside the value", "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = A=B\n", "OBJECT_NAME=A=B;\n$"},
-    {"an empty value is missing", "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME =\nEPOCH = E\n", "EPOCH=E;\n$"},
-    {"the last line without its end", "CCSDS_OMM_VERS = 2.0\nEPOCH = E", "EPOCH=E;\n$"},
-    {"lone CR line ends", "CCSDS_OMM_VERS = 2.0\rEPOCH = E\r\r", "EPOCH=E;\n$"},
-    {"a message without values", "CCSDS_OMM_VERS = 2.0\n\nCCSDS_OMM_VERS = 2.0\nEPOCH = E\n", "\nEPOCH=E;\n$"},
-    {"the probe's CR LF at the end", "CCSDS_OMM_VERS = 2.0\r\nEPOCH = E\r\n\r\n\r\n", "EPOCH=E;\n$"},
+     "OBJECT_NAME=NOAA 19 [+];MEAN_MOTION=15.5;INCLINATION=51.6416;MEAN_MOTION_DOT=1E-5;~\n$"},
+    {"blanks around = and none", "CCSDS_OMM_VERS=2.0\n\tEPOCH\t=\tE  \nNORAD_CAT_ID=5\n", "NORAD_CAT_ID=5;EPOCH=E;~\n$"},
+    {"an = inside the value", "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = A=B\n", "OBJECT_NAME=A=B;~\n$"},
+    {"an empty value is missing", "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME =\nEPOCH = E\n", "EPOCH=E;~\n$"},
+    {"the last line without its end", "CCSDS_OMM_VERS = 2.0\nEPOCH = E", "EPOCH=E;~\n$"},
+    {"lone CR line ends", "CCSDS_OMM_VERS = 2.0\rEPOCH = E\r\r", "EPOCH=E;~\n$"},
+    {"a message without values", "CCSDS_OMM_VERS = 2.0\n\nCCSDS_OMM_VERS = 2.0\nEPOCH = E\n", "~\nEPOCH=E;~\n$"},
+    {"the probe's CR LF at the end", "CCSDS_OMM_VERS = 2.0\r\nEPOCH = E\r\n\r\n\r\n", "EPOCH=E;~\n$"},
     {"a line without = after a good message",
      "CCSDS_OMM_VERS = 2.0\nEPOCH = E1\nCCSDS_OMM_VERS = 2.0\nEPOCH E2\nCCSDS_OMM_VERS = 2.0\nEPOCH = E3\n",
-     "EPOCH=E1;\n!62"},
+     "EPOCH=E1;~\n!62"},
 };
+
+// The three keys every provider writes, and how the entry shows them.
+const std::string kThree = "ELEMENT_SET_NO = 9\nREV_AT_EPOCH = 8\nMEAN_MOTION_DOT = 0\n";
+const std::string kThreeShown = "ELEMENT_SET_NO=9;REV_AT_EPOCH=8;MEAN_MOTION_DOT=0;";
+const std::string kVersion = "CCSDS_OMM_VERS = 2.0\n";
+
+const ReaderCase kKvnCompletenessCases[] = {
+    {"messages with the three keys", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\n$"},
+    {"a message without one of them, or with one empty",
+     kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nELEMENT_SET_NO = 9\nREV_AT_EPOCH = 8\n" + kVersion +
+         "EPOCH = E3\nELEMENT_SET_NO = 9\nREV_AT_EPOCH = 8\nMEAN_MOTION_DOT =\n",
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;ELEMENT_SET_NO=9;REV_AT_EPOCH=8;~\nEPOCH=E3;ELEMENT_SET_NO=9;REV_AT_EPOCH=8;~\n$"},
+    {"a first message without ELEMENT_SET_NO", kVersion + "EPOCH = E\nREV_AT_EPOCH = 8\nMEAN_MOTION_DOT = 0\n",
+     "EPOCH=E;REV_AT_EPOCH=8;MEAN_MOTION_DOT=0;~\n$"},
+    {"a first message without REV_AT_EPOCH", kVersion + "EPOCH = E\nELEMENT_SET_NO = 9\nMEAN_MOTION_DOT = 0\n",
+     "EPOCH=E;ELEMENT_SET_NO=9;MEAN_MOTION_DOT=0;~\n$"},
+    {"a message without a key of the first, whatever their order",
+     kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" +  // the first
+         kVersion + "MEAN_MOTION_DDOT = 0\n" + kThree + "EPOCH = E2\nOBJECT_ID = X\n" +  // same keys, other order
+         kVersion + "OBJECT_ID = X\nEPOCH = E3\n" + kThree +                           // no MEAN_MOTION_DDOT
+         kVersion + "OBJECT_ID = X\nEPOCH = E4\nUSER_DEFINED_X = 1\n" + kThree + "MEAN_MOTION_DDOT = 0\n",
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\nEPOCH=E4;" +
+         kThreeShown + "\n$"},
+    {"a cut inside the first and only message", kVersion + "EPOCH = E\nELEMENT_SET_NO = 99\r\n",
+     "EPOCH=E;ELEMENT_SET_NO=99;~\n$"},
+    {"a cut inside a later message's last value",
+     kVersion + "EPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" + kVersion + "EPOCH = E2\n" + kThree +
+         "MEAN_MOTION_DDOT = 0\n" + kVersion + "EPOCH = E3\nELEMENT_SET_NO = 9\nREV_AT_EPOCH = 8\nMEAN_MOTION_DOT = 0.0001\r\n",
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown +
+         "\nEPOCH=E3;ELEMENT_SET_NO=9;REV_AT_EPOCH=8;MEAN_MOTION_DOT=0.0001;~\n$"},
+    // A line that is no KEY = value ends the file; a complete message before
+    // it still counts, an incomplete one does not.
+    {"a line without = after two complete messages", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\n" + kThree + "junk\n",
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\n!62"},
+    {"a line without = between complete messages",
+     kVersion + "EPOCH = E1\n" + kThree + "junk\n" + kVersion + "EPOCH = E2\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"a line without = inside a message", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\njunk\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+};
+
+TEST(KvnOmmReader, AMessageWithoutTheKeysAFileMayBeCutBeforeIsIncomplete) {
+  expectEntries(makeKvnOmmReader, kKvnCompletenessCases, std::size(kKvnCompletenessCases));
+}
 
 TEST(KvnOmmReader, ReadsOneMessageAfterAnother) {
   expectEntries(makeKvnOmmReader, kKvnCases, std::size(kKvnCases));
@@ -140,6 +192,104 @@ TEST(KvnOmmReader, ALineOfAnyLengthIsCutAndMarked) {
   EXPECT_LE(entry.get(OmmField::kObjectName).size(), 65u * 1024);
   EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
   EXPECT_FALSE(reader->nextEntry(entry));
+}
+
+TEST(OmmReaders, AValueOf64KiBIsKeptWholeAndOneByteMoreIsCut) {
+  struct Format {
+    const char* name;
+    std::unique_ptr<OmmReader> (*make)(ByteSource&);
+    std::string before, after;
+  };
+  const Format formats[] = {
+      {"CSV", makeCsvOmmReader, "NORAD_CAT_ID,OBJECT_NAME,EPOCH\r\n1,", ",E\r\n"},
+      {"KVN", makeKvnOmmReader, kVersion + "OBJECT_NAME = ", "\nEPOCH = E\n" + kThree},
+  };
+  for (const Format& format : formats) {
+    for (const std::size_t length : {std::size_t{65'536}, std::size_t{65'537}}) {
+      // In small blocks a line runs over many; in one block it lies whole in it.
+      for (const std::size_t block : {std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(length) + " bytes in blocks of " +
+                     std::to_string(block));
+        BlockByteSource source(format.before + std::string(length, 'N') + format.after, block);
+        const auto reader = format.make(source);
+        OmmEntry entry;
+        ASSERT_TRUE(reader->nextEntry(entry));
+        EXPECT_EQ(entry.get(OmmField::kObjectName).size(), 65'536u);
+        EXPECT_EQ(entry.isCut(OmmField::kObjectName), length > 65'536);
+        EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
+        EXPECT_FALSE(reader->nextEntry(entry));
+      }
+    }
+  }
+}
+
+// What the sets of a file give, one line each: the record's texts of an
+// accepted set, the name of a rejected one after "rejected ", then "!" and
+// the number raised, if any.
+std::vector<std::string> setsOf(ElementFileKind kind, const std::string& bytes) {
+  std::vector<std::string> sets;
+  const int raised = ::tleconv::testing::raisedNumber([&] {
+    BlockByteSource source(bytes, 4096);
+    OmmSetReader reader(kind, source);
+    ElementSet set;
+    for (SetKind got; (got = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
+      if (got == SetKind::kRejected) {
+        sets.push_back("rejected " + std::string(set.nameLine));
+        continue;
+      }
+      std::string texts;
+      for (const Text* text : {&set.nameLine, &set.catalogText, &set.epochText, &set.decayText, &set.elementSetText,
+                               &set.inclinationText, &set.nodeText, &set.eccentricityText, &set.perigeeText,
+                               &set.anomalyText, &set.motionText, &set.revText}) {
+        texts += std::string(*text) + "|";
+      }
+      sets.push_back(texts);
+    }
+  });
+  if (raised) sets.push_back("!" + std::to_string(raised));
+  return sets;
+}
+
+TEST(OmmReaders, ACsvOrKvnFileCutAnywhereGivesNoWrongSet) {
+  struct Sample {
+    const char* file;
+    ElementFileKind kind;
+    std::string entryStart;  // what begins every entry after the first
+  };
+  for (const Sample& sample : {Sample{"amateur-sample.csv", ElementFileKind::kCsv, "\n"},
+                               Sample{"amateur-sample-spacetrack.csv", ElementFileKind::kCsv, "\n"},
+                               Sample{"amateur-sample.kvn", ElementFileKind::kKvn, "CCSDS_OMM_VERS"}}) {
+    SCOPED_TRACE(sample.file);
+    const std::string whole = readFile(examplePath(sample.file));
+    const std::vector<std::string> all = setsOf(sample.kind, whole);
+    ASSERT_EQ(all.size(), 35u);
+    // A cut inside the value of the first message's MEAN_MOTION_DOT line, the
+    // last needed one, leaves a message that nothing tells from a whole one
+    // while no second message shows which keys follow.
+    const std::size_t firstDot = whole.find("MEAN_MOTION_DOT");
+    const std::size_t firstDotEnd = whole.find('\n', firstDot);
+    // The probe's CR LF ends every cut file, making its last line look whole.
+    for (std::size_t at = 1; at < whole.size(); ++at) {
+      if (sample.kind == ElementFileKind::kKvn && at > firstDot && at < firstDotEnd) continue;
+      SCOPED_TRACE("cut at " + std::to_string(at));
+      const std::vector<std::string> got = setsOf(sample.kind, whole.substr(0, at) + "\r\n");
+      // Every entry that another begins after is whole, and comes as it does from the whole file.
+      // (In CSV, a row is whole once its LF is in; the header's LF begins the first.)
+      const bool csv = sample.kind == ElementFileKind::kCsv;
+      std::size_t wholeEntries = 0;
+      for (std::size_t next = whole.find(sample.entryStart, 1);
+           next != std::string::npos && next + (csv ? 1 : 0) <= at; next = whole.find(sample.entryStart, next + 1)) {
+        ++wholeEntries;
+      }
+      if (csv && wholeEntries > 0) wholeEntries -= 1;
+      ASSERT_GE(got.size(), wholeEntries);
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i].starts_with("rejected ") || got[i].starts_with("!")) continue;
+        ASSERT_LT(i, all.size());
+        ASSERT_EQ(got[i], all[i]);
+      }
+    }
+  }
 }
 
 }  // namespace

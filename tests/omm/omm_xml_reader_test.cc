@@ -17,9 +17,17 @@ using testing::field;
 using testing::readFile;
 using testing::ReadResult;
 
-ReadResult readXml(std::string bytes, std::size_t block = 65536) {
-  return testing::readAllEntries(makeXmlOmmReader, std::move(bytes), block);
+// With `pieces`, the reader cuts its document into pieces of that size:
+// 1 cuts after every `</omm>`.
+ReadResult readXml(std::string bytes, std::size_t block = 65536, std::size_t pieces = 0) {
+  if (pieces == 0) return testing::readAllEntries(makeXmlOmmReader, std::move(bytes), block);
+  return testing::readAllEntries([&](ByteSource& source) { return makeXmlOmmReaderInPieces(source, pieces); },
+                                 std::move(bytes), block);
 }
+
+// The piece sizes every case is read with: the reader's own, and a cut
+// after every entry.
+constexpr std::size_t kPieces[] = {0, 1};
 
 // One omm element around the given sections' contents.
 std::string omm(const std::string& metadata, const std::string& meanElements = "",
@@ -38,9 +46,11 @@ std::string named(const std::string& name) { return omm("<OBJECT_NAME>" + name +
 
 TEST(XmlOmmReader, TheSampleGivesItsSetsInAnyBlocks) {
   const std::string bytes = readFile(examplePath("amateur-sample.xml")) + "\r\n\r\n";
-  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
-    SCOPED_TRACE("blocks of " + std::to_string(block));
-    testing::expectSampleEntries(readXml(bytes, block));
+  for (const std::size_t pieces : kPieces) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+      SCOPED_TRACE("blocks of " + std::to_string(block) + ", pieces of " + std::to_string(pieces));
+      testing::expectSampleEntries(readXml(bytes, block, pieces));
+    }
   }
 }
 
@@ -72,6 +82,11 @@ std::vector<ValueCase> valueCases() {
       {ndm(omm("", "<OBJECT_NAME>AO-7</OBJECT_NAME>")), OmmField::kObjectName, ""},
       {ndm(omm("<x><OBJECT_NAME>AO-7</OBJECT_NAME></x>")), OmmField::kObjectName, ""},
       {ndm("<omm><OBJECT_NAME>AO-7</OBJECT_NAME></omm>"), OmmField::kObjectName, ""},
+      // An element of a value's name one level deeper changes nothing.
+      {ndm(omm(satellite + "<x><OBJECT_NAME>X</OBJECT_NAME></x>")), OmmField::kObjectName, "AO-7"},
+      {ndm(omm("", "<MEAN_MOTION>12.53</MEAN_MOTION><x><MEAN_MOTION>1</MEAN_MOTION></x>")), OmmField::kMeanMotion,
+       "12.53"},
+      {ndm(omm("<OBJECT_NAME>A<OBJECT_NAME>X</OBJECT_NAME>B</OBJECT_NAME>")), OmmField::kObjectName, "AB"},
       // Wherever the section stands in the omm.
       {ndm("<omm><metadata>" + satellite + "</metadata></omm>"), OmmField::kObjectName, "AO-7"},
       // Names match as spelled.
@@ -109,7 +124,7 @@ TEST(XmlOmmReader, ValuesAreTheTextsOfTheirElementsInTheirSections) {
   for (const ValueCase& c : valueCases()) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
       SCOPED_TRACE(c.xml + " in blocks of " + std::to_string(block));
-      const ReadResult read = readXml(c.xml, block);
+      const ReadResult read = readXml(c.xml, block, block == 1 ? 1 : 0);
       EXPECT_EQ(read.error, 0);
       ASSERT_EQ(read.entries.size(), 1u);
       EXPECT_EQ(field(read.entries[0], c.field), c.expected);
@@ -118,19 +133,63 @@ TEST(XmlOmmReader, ValuesAreTheTextsOfTheirElementsInTheirSections) {
 }
 
 TEST(XmlOmmReader, AValueOfAnyLengthIsKeptUpToItsBoundThenMarkedCut) {
-  const std::string name(10000, 'N');
-  const std::string digits = "0." + std::string(200000, '0') + "1";
-  testing::BlockByteSource source(ndm(omm("<OBJECT_NAME>" + name + "</OBJECT_NAME>",
-                                          "<ECCENTRICITY>" + digits + "</ECCENTRICITY>")),
-                                  4096);
-  const auto reader = makeXmlOmmReader(source);
-  OmmEntry entry;
-  ASSERT_TRUE(reader->nextEntry(entry));
-  EXPECT_EQ(entry.get(OmmField::kObjectName), name);
-  EXPECT_FALSE(entry.isCut(OmmField::kObjectName));
-  EXPECT_EQ(entry.get(OmmField::kEccentricity), digits.substr(0, 64 * 1024));
-  EXPECT_TRUE(entry.isCut(OmmField::kEccentricity));
-  EXPECT_FALSE(reader->nextEntry(entry));
+  const std::size_t bound = 64 * 1024;
+  struct LengthCase {
+    std::size_t length;
+    bool cut;
+  };
+  const LengthCase cases[] = {{10000, false}, {bound, false}, {bound + 1, true}, {200000, true}};
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes");
+    const std::string name(c.length, 'N');
+    const std::string digits = "0." + std::string(c.length - 3, '0') + "1";
+    testing::BlockByteSource source(ndm(omm("<OBJECT_NAME>" + name + "</OBJECT_NAME>",
+                                            "<ECCENTRICITY>" + digits + "</ECCENTRICITY>")),
+                                    4096);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    ASSERT_TRUE(reader->nextEntry(entry));
+    EXPECT_EQ(entry.get(OmmField::kObjectName), name.substr(0, bound));
+    EXPECT_EQ(entry.isCut(OmmField::kObjectName), c.cut);
+    EXPECT_EQ(entry.get(OmmField::kEccentricity), digits.substr(0, bound));
+    EXPECT_EQ(entry.isCut(OmmField::kEccentricity), c.cut);
+    EXPECT_FALSE(reader->nextEntry(entry));
+  }
+}
+
+// Expat holds an unfinished token whole: more than 4 MiB from one tag to
+// the next is refused, at the end of the block where it passes the bound,
+// after the entries before it.
+TEST(XmlOmmReader, MoreThanTheBoundBetweenTwoTagsIsMalformed) {
+  const std::size_t bound = 4 * 1024 * 1024;
+  const std::size_t over = bound + 2 * 65536;
+  const std::string two = named("A") + named("B");
+  struct TokenCase {
+    const char* what;
+    std::string xml;
+    std::size_t entries;
+    int error;
+  };
+  const TokenCase cases[] = {
+      {"an attribute", ndm(two + "<omm a=\"" + std::string(over, 'a') + "\"/>"), 2, kInputPastEnd},
+      {"an attribute never closed", ndm(two + "<omm a=\"" + std::string(over, 'a')), 2, kInputPastEnd},
+      {"a value's text", ndm(two + named(std::string(over, 'N'))), 2, kInputPastEnd},
+      {"a text outside values", ndm(two + "<omm>" + std::string(over, 't') + "</omm>"), 2, kInputPastEnd},
+      {"blanks", ndm(two + std::string(over, ' ') + named("C")), 2, kInputPastEnd},
+      {"a comment", ndm(two + "<!--" + std::string(over, 'c') + "-->"), 2, kInputPastEnd},
+      {"a document of blanks", std::string(over, ' ') + ndm(two), 0, kInputPastEnd},
+      // Up to the bound, a long token is read.
+      {"an attribute within the bound", ndm(two + "<omm a=\"" + std::string(bound - 100, 'a') + "\"/>"), 3, 0},
+      {"a text within the bound", ndm(two + named(std::string(bound - 100, 'N'))), 3, 0},
+  };
+  for (const TokenCase& c : cases) {
+    for (const std::size_t pieces : kPieces) {
+      SCOPED_TRACE(c.what + std::string(", pieces of ") + std::to_string(pieces));
+      const ReadResult read = readXml(c.xml, 65536, pieces);
+      EXPECT_EQ(read.error, c.error);
+      EXPECT_EQ(read.entries.size(), c.entries);
+    }
+  }
 }
 
 // A document that is well formed, and how many entries it has.
@@ -154,10 +213,12 @@ TEST(XmlOmmReader, AnNdmOfOmmsOrOneOmm) {
        1},
   };
   for (const ShapeCase& c : cases) {
-    SCOPED_TRACE(c.xml);
-    const ReadResult read = readXml(c.xml, 1);
-    EXPECT_EQ(read.error, 0);
-    EXPECT_EQ(read.entries.size(), c.entries);
+    for (const std::size_t pieces : kPieces) {
+      SCOPED_TRACE(c.xml + ", pieces of " + std::to_string(pieces));
+      const ReadResult read = readXml(c.xml, 1, pieces);
+      EXPECT_EQ(read.error, 0);
+      EXPECT_EQ(read.entries.size(), c.entries);
+    }
   }
 }
 
@@ -223,7 +284,7 @@ TEST(XmlOmmReader, AMalformedDocumentGivesTheEntriesBeforeItsFaultThenRaises62) 
   for (const MalformedCase& c : malformedCases()) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
       SCOPED_TRACE(c.xml.substr(0, 120) + " in blocks of " + std::to_string(block));
-      const ReadResult read = readXml(c.xml, block);
+      const ReadResult read = readXml(c.xml, block, block == 1 ? 1 : 0);
       EXPECT_EQ(read.error, kInputPastEnd);
       EXPECT_EQ(read.entries.size(), c.entriesBefore);
     }
@@ -253,7 +314,7 @@ TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
   for (const std::size_t block : {std::size_t{100}, std::size_t{65536}}) {
     SCOPED_TRACE("blocks of " + std::to_string(block));
     FailingSource source(xml.substr(0, twelfth), block);
-    const auto reader = makeXmlOmmReader(source);
+    const auto reader = block == 100 ? makeXmlOmmReaderInPieces(source, 1) : makeXmlOmmReader(source);
     OmmEntry entry;
     int entries = 0;
     const int error = testing::raisedNumber([&] {
@@ -270,9 +331,52 @@ TEST(XmlOmmReader, AReaderLeftUnfinishedEndsAtOnce) {
   for (int i = 0; i < 1000; ++i) xml += named("A");
   for (const std::size_t taken : {0, 1, 500}) {
     testing::BlockByteSource source(xml + "</ndm>", 4096);
-    const auto reader = makeXmlOmmReader(source);
+    const auto reader = taken == 1 ? makeXmlOmmReaderInPieces(source, 1) : makeXmlOmmReader(source);
     OmmEntry entry;
     for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(reader->nextEntry(entry));
+  }
+}
+
+// The document is cut after a `</omm>`: one that ends no entry of the root,
+// or a document that is not read as UTF-8, is read as if it were never cut.
+TEST(XmlOmmReader, AnEndTagThatEndsNoEntryIsNoCut) {
+  const std::string ab = named("A") + named("B");
+  const ShapeCase wellFormed[] = {
+      {ndm(named("A") + "<!-- </omm> -->" + named("B")), 2},
+      {ndm(named("A") + "<?note </omm>?>" + named("B")), 2},
+      {ndm(omm("<OBJECT_NAME><![CDATA[</omm>]]></OBJECT_NAME>") + named("B")), 2},
+      {ndm(named("A") + "<oem>" + named("X") + "</oem>" + named("B")), 2},
+      {"<omm><metadata><OBJECT_NAME>A</OBJECT_NAME></metadata></omm>", 1},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ndm>" + named("A") + named("\xE9") + "</ndm>", 2},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?><ndm>" + ab + "</ndm>", 2},
+  };
+  for (const ShapeCase& c : wellFormed) {
+    SCOPED_TRACE(c.xml);
+    const ReadResult whole = readXml(c.xml, 65536, 0);
+    const ReadResult cut = readXml(c.xml, 3, 1);
+    EXPECT_EQ(cut.error, 0);
+    EXPECT_EQ(cut.entries.size(), c.entries);
+    EXPECT_EQ(cut.entries, whole.entries);
+  }
+  // Broken after a cut that was none: the entries before the fault.
+  const MalformedCase malformed[] = {
+      {ndm(named("A") + "<!-- </omm> --" + named("B")), 1},
+      {ndm(named("A") + "<oem>" + named("X") + named("B")), 1},
+      {ndm(named("A") + "<x>" + named("B") + "</y>" + named("C")), 1},
+  };
+  for (const MalformedCase& c : malformed) {
+    SCOPED_TRACE(c.xml);
+    const ReadResult cut = readXml(c.xml, 3, 1);
+    EXPECT_EQ(cut.error, kInputPastEnd);
+    EXPECT_EQ(cut.entries.size(), c.entriesBefore);
+  }
+  // In UTF-16, whose `</omm>` no byte search finds.
+  std::string utf16;
+  for (const char c : "<ndm>" + ab + "</ndm>") utf16 += std::string{c, '\0'};
+  for (const std::size_t pieces : kPieces) {
+    const ReadResult read = readXml(utf16, 5, pieces);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.entries.size(), 2u);
   }
 }
 
@@ -298,7 +402,7 @@ TEST(XmlOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
       std::string bytes = spoil ? xml : xml.substr(0, at);
       if (spoil) bytes[at] = '\xFF';
       SCOPED_TRACE((spoil ? "spoilt at " : "cut at ") + std::to_string(at));
-      const ReadResult read = readXml(bytes, 512);
+      const ReadResult read = readXml(bytes, 512, at % 2 == 0 ? 0 : 1);
       ASSERT_EQ(read.error, kInputPastEnd);
       std::size_t expected = 0;
       while (expected < ends.size() && ends[expected] < at) ++expected;

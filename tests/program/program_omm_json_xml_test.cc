@@ -88,6 +88,12 @@ TEST(ProgramOmmJsonXml, AMalformedFileKeepsTheRecordsBeforeItsFault) {
   jsonSpoilt.replace(jsonTwelfth + 16, 1, "\xE9");  // Latin-1, not UTF-8
   std::string xmlBroken = xml;
   xmlBroken.replace(xmlTwelfth, 13, "<OBJECT_NAME ");
+  // 60 MB in one token: refused long before its end, in flat memory.
+  const std::string huge(60'000'000, 'N');
+  std::string xmlHugeAttribute = xml;
+  xmlHugeAttribute.replace(xmlTwelfth, 13, "<OBJECT_NAME a=\"" + huge + "\">");
+  std::string xmlHugeText = xml;
+  xmlHugeText.insert(xmlTwelfth + 13, huge);
 
   struct Case {
     const char* what;
@@ -101,6 +107,8 @@ TEST(ProgramOmmJsonXml, AMalformedFileKeepsTheRecordsBeforeItsFault) {
       {"JSON with something after the array", json + "]", 35},
       {"XML cut inside an element", xml.substr(0, xmlTwelfth + 20), 11},
       {"XML with a broken tag", xmlBroken, 11},
+      {"XML with a 60 MB attribute", xmlHugeAttribute, 11},
+      {"XML with a 60 MB text", xmlHugeText, 11},
       {"XML with a document type declaration",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE ndm [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n" +
            xml.substr(xml.find("<ndm")),
@@ -114,6 +122,25 @@ TEST(ProgramOmmJsonXml, AMalformedFileKeepsTheRecordsBeforeItsFault) {
     EXPECT_TRUE(omm.output.ends_with(" Erreur\n")) << omm.output;
     EXPECT_EQ(omm.output.find(kSuccess), std::string::npos) << omm.output;
     EXPECT_EQ(withoutNameTrailingBlanks(omm.records), firstRecords(expected, c.recordsBefore));
+  }
+}
+
+// A value of 64 KiB is read whole; one byte more and it is cut, and a cut
+// number gives no record.
+TEST(ProgramOmmJsonXml, AnXmlNumberOfTheBoundIsReadAndOneByteMoreRejectsTheEntry) {
+  const std::string xml = readFile(kExamples + "/amateur-sample.xml");
+  const std::string motion = "14.30092632";
+  const std::size_t at = xml.find("<MEAN_MOTION>" + motion + "<");
+  ASSERT_NE(at, std::string::npos);
+  const std::string whole = withoutNameTrailingBlanks(convert("elements.dat", xml, false).records);
+  for (const std::size_t length : {std::size_t{65536}, std::size_t{65537}}) {
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    std::string padded = xml;
+    padded.insert(at + 13 + motion.size(), std::string(length - motion.size(), '0'));
+    const Conversion omm = convert("elements.dat", padded, false);
+    EXPECT_NE(omm.output.find(kSuccess), std::string::npos) << omm.output;
+    const std::string records = withoutNameTrailingBlanks(omm.records);
+    EXPECT_EQ(records, length == 65536 ? whole : whole.substr(whole.find("Satellite: ", 1)));
   }
 }
 

@@ -215,6 +215,61 @@ TEST(ProgramOmm, KvnFiles) {
   });
 }
 
+TEST(ProgramOmm, ACutCsvOrKvnFileGivesNoWrongRecord) {
+  const std::string csv = readFile(kExamples + "/amateur-sample.csv");
+  const std::string kvn = readFile(kExamples + "/amateur-sample.kvn");
+  const std::string allRecords = convert(csv).records;
+  expectRuns({
+      // Cut inside NO-104's NORAD_CAT_ID: its row has fewer fields than the header.
+      {"a CSV file cut inside a row", csv.substr(0, 2991), 17, {kSuccess}, {"NO-104"}, {}},
+      // Cut inside AO-27's ELEMENT_SET_NO, in the first and only message.
+      {"a KVN file cut inside its first message", kvn.substr(0, 481), 0, {kNoSets, kNoSetsSecond}, {"AO-27"}, {}},
+      // Cut inside the second message's REV_AT_EPOCH: it lacks keys the first has.
+      {"a KVN file cut inside its second message", kvn.substr(0, kvn.find("REV_AT_EPOCH", kvn.find("CCSDS_OMM_VERS", 1)) + 16),
+       1, {kSuccess}, {"AO-71"}, {}},
+  });
+  // The records before the cut are those of the whole file.
+  const std::string cutRecords = convert(csv.substr(0, 2991)).records;
+  EXPECT_EQ(allRecords.substr(0, cutRecords.size()), cutRecords);
+}
+
+TEST(ProgramOmm, AKvnLineWithoutEqualsAfterCompleteMessagesKeepsThem) {
+  expectRuns({
+      {"two messages, then junk", kvnMessage() + kvnMessage({{"OBJECT_NAME", "SECOND"}}) + "junk\r\n", 2,
+       {kStatus + "  2", kFailureRow}, {}, {"Satellite: ISS (ZARYA)", "Satellite: SECOND"}},
+      {"a message cut by junk", kvnMessage() + "CCSDS_OMM_VERS = 2.0\r\nOBJECT_NAME = CUT\r\njunk\r\n", 1,
+       {kStatus + "  1", kFailureRow}, {}, {}},
+  });
+}
+
+TEST(ProgramOmm, AValueOf64KiBIsReadAndOneByteMoreRejectsTheEntry) {
+  // The inclination spelled with leading zeros: the longest value read whole.
+  const std::string read = std::string(65'536 - 7, '0') + "51.6416";
+  const std::string tooLong = "0" + read;
+  const std::string expected = convert(kIssTle).records;
+  EXPECT_EQ(convert(csvHeader() + csvRow({{"INCLINATION", read}})).records, expected);
+  EXPECT_EQ(convert(kvnMessage({{"INCLINATION", read}})).records, expected);
+  expectRuns({
+      {"CSV, one byte more", csvHeader() + csvRow({{"INCLINATION", tooLong}}), 0, {kNoSets}, {"ISS (ZARYA)"}, {}},
+      {"KVN, one byte more", kvnMessage({{"INCLINATION", tooLong}}), 0, {kNoSets}, {"ISS (ZARYA)"}, {}},
+  });
+}
+
+TEST(ProgramOmm, OddNamesAndHeaders) {
+  // A CSV header ends within the first block of 64 KiB, or the file is no
+  // CSV, even with every name it needs within that block.
+  const auto withLastColumn = [](std::string line, std::size_t length) {
+    return line.insert(line.size() - 2, "," + std::string(length, 'X'));
+  };
+  expectRuns({
+      {"U+007F in a name", csvHeader() + csvRow({{"OBJECT_NAME", "AO\x7F" "27"}}), 1, {}, {}, {"Satellite: AO?27"}},
+      {"a CSV header line longer than 64 KiB", withLastColumn(csvHeader(), 65'536) + withLastColumn(csvRow(), 1), 0,
+       {kNoSets, kNoSetsSecond}, {}, {}},
+      {"a CSV header line of 60,000 bytes", withLastColumn(csvHeader(), 60'000) + withLastColumn(csvRow(), 1), 1,
+       {kSuccess}, {}, {"Satellite: ISS (ZARYA)"}},
+  });
+}
+
 TEST(ProgramOmm, ALongObjectNameGivesA255ByteNameLine) {
   // Only the name line's first 255 bytes count in the record checksum.
   const std::string cut = convert(csvHeader() + csvRow({{"OBJECT_NAME", std::string(255, '9')}})).records;
