@@ -212,7 +212,28 @@ void Console::writeBytes(std::string_view bytes) {
   refresh();
 }
 
+namespace {
+
+// The bytes that act instead of taking a cell: 0x07, 0x09 to 0x0D, 0x1C to 0x1F.
+constexpr std::uint32_t kControlBytes = 1u << kBeep | 1u << kTab | 1u << kLineFeed | 1u << kHome |
+                                        1u << kFormFeed | 1u << kCarriageReturn | 1u << kCursorRight |
+                                        1u << kCursorLeft | 1u << kCursorUp | 1u << kCursorDown;
+
+bool isControlByte(std::uint8_t byte) { return byte < 0x20 && (kControlBytes >> byte & 1) != 0; }
+
+}  // namespace
+
 void Console::writeBytesWithoutRefresh(std::string_view bytes) {
+  // Bytes that each take a cell and end before the row's last column (a
+  // number, most texts) go straight into their cells: the cursor stays on
+  // the row. Any other run goes byte by byte.
+  if (static_cast<std::size_t>(state_.column - 1) + bytes.size() < static_cast<std::size_t>(state_.width) &&
+      std::none_of(bytes.begin(), bytes.end(), [](char c) { return isControlByte(static_cast<std::uint8_t>(c)); })) {
+    Cell* cell = &state_.cell(state_.row, state_.column);
+    for (const char byte : bytes) *cell++ = Cell{static_cast<std::uint8_t>(byte), state_.attribute};
+    state_.column += static_cast<int>(bytes.size());
+    return;
+  }
   for (const char byte : bytes) putByte(static_cast<std::uint8_t>(byte));
 }
 

@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "base/byte_lanes.h"
 #include "base/errors.h"
 #include "base/extended.h"
-#include "number_text/digit_values.h"
 #include "number_text/parse_number.h"
 
 namespace tleconv {
@@ -25,11 +26,23 @@ std::string_view columns(std::string_view line, std::size_t start, std::size_t n
 // The catalog field, columns 3 to 7.
 std::string_view catalogField(std::string_view line) { return columns(line, kCatalogColumn, kCatalogWidth); }
 
+// Whether parseNumber of a field gives other than zero. A field of digits
+// alone (a catalog number as a line holds it) reads as the whole number they
+// spell, which is zero only when every digit is; any other field is parsed.
+bool readsAsNonZero(std::string_view field) {
+  bool anyNonZero = false;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return parseNumber(field) != 0;
+    anyNonZero |= c != '0';
+  }
+  return anyNonZero;  // also false for an empty field, as parseNumber's 0
+}
+
 // Catalog number columns 3 to 7 that read as a number other than zero, or
 // that hold a number of 100000 and up in the Alpha-5 form.
 bool hasCatalogNumber(std::string_view line) {
   const std::string_view field = catalogField(line);
-  return isAlphaFiveCatalog(field) || parseNumber(field) != 0;
+  return isAlphaFiveCatalog(field) || readsAsNonZero(field);
 }
 
 // A line 1 followed by a line 2, each with a catalog number.
@@ -77,11 +90,20 @@ bool slide(FieldSource& source, LineWindow& window) {
   return true;
 }
 
+// parseNumber of the epoch field's first two characters: two digits are the
+// year they spell; anything else is parsed.
+Extended epochYear(std::string_view field) {
+  if (field.size() >= 2 && field[0] >= '0' && field[0] <= '9' && field[1] >= '0' && field[1] <= '9') {
+    return (field[0] - '0') * 10 + (field[1] - '0');
+  }
+  return parseNumber(field.substr(0, 2));
+}
+
 void cutEpoch(std::string_view line1, Text& epochText) {
   const std::string_view field = columns(line1, 19, 14);
   epochText.clear();
   // Years 00 to 57 (57 included) get the "1" in front: 08264.5 is 108264.5.
-  if (parseNumber(field.substr(0, 2)) <= kLastPrefixedYear) epochText.push_back('1');
+  if (epochYear(field) <= kLastPrefixedYear) epochText.push_back('1');
   epochText.append(field);
   // Blanks at positions 2 to 6, counted after any prefix, become zeros.
   for (std::size_t i = 1; i < 6 && i < epochText.size(); ++i) {
@@ -181,13 +203,38 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
   cutLineFields(window.line1, window.line2, set);
 }
 
+namespace {
+
+// What eight bytes add to a line's sum, each in its own byte: a digit its
+// value, a "-" 1, any other byte 0.
+std::uint64_t lineValues(std::uint64_t bytes) {
+  const std::uint64_t digits = bytes ^ (kEveryByte * '0');  // "0" to "9" become 0 to 9
+  const std::uint64_t isDigit = (lanesBelow(digits, 10) >> 7) * 0xFF;
+  return (digits & isDigit) + (lanesEqualTo(bytes, '-') >> 7);
+}
+
+}  // namespace
+
 char lineCheckDigit(std::string_view line) {
   // The sum needs no parsing: parseNumber of a single byte is its digit
   // value. The sum is at most 68 x 9 = 612, a whole number whose general
-  // text ends in its units digit.
-  static constexpr ChecksumValues kValues = checksumValues(/*minus=*/1, /*plus=*/0);
-  int sum = 0;
-  for (const char c : line.substr(0, kLineLength - 1)) sum += kValues[static_cast<unsigned char>(c)];
+  // text ends in its units digit. Eight bytes are summed at a time, each in
+  // its own byte of a word (at most 9 x 9 = 81 there), and the bytes of the
+  // word are added up at the end.
+  line = line.substr(0, kLineLength - 1);
+  std::uint64_t lanes = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) {
+    lanes += lineValues(loadLanes(line.data() + at));
+  }
+  if (at < line.size()) {
+    std::uint64_t bytes = 0;  // a byte 0 adds nothing
+    std::memcpy(&bytes, line.data() + at, line.size() - at);
+    lanes += lineValues(bytes);
+  }
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+  const std::uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
+  const auto sum = static_cast<unsigned>((pairs * 0x0001000100010001) >> 48);
   return static_cast<char>('0' + sum % 10);
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
 
+#include "base/byte_lanes.h"
 #include "base/errors.h"
 #include "number_text/general_text.h"
 
@@ -24,8 +26,25 @@ constexpr std::array<char, 255> kSpaces = [] {
   return spaces;
 }();
 
-constexpr auto isQuote = [](char c) { return c == '"'; };
-constexpr auto isPlainDelimiter = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+// The first double quote in [begin, end), or end.
+const char* findQuote(const char* begin, const char* end) {
+  const void* quote = std::memchr(begin, '"', static_cast<std::size_t>(end - begin));
+  return quote != nullptr ? static_cast<const char*>(quote) : end;
+}
+
+// The first comma, CR or LF in [begin, end), or end; eight bytes at a time.
+// A word without a comma and without a byte below 0x0E (where CR and LF
+// are) holds none; only the rare other word is looked at byte by byte.
+const char* findPlainDelimiter(const char* begin, const char* end) {
+  const char* at = begin;
+  for (; end - at >= 8; at += 8) {
+    const std::uint64_t word = loadLanes(at);
+    if ((lanesBelow(word, 0x0E) | lanesEqualTo(word, ',')) == 0) continue;
+    const std::uint64_t marks = lanesEqualTo(word, ',') | lanesEqualTo(word, '\r') | lanesEqualTo(word, '\n');
+    if (marks != 0) return at + firstMarkedLane(marks);
+  }
+  return std::find_if(at, end, [](char c) { return c == ',' || c == '\r' || c == '\n'; });
+}
 
 // How taking the bytes of a field stopped.
 enum class Stop {
@@ -97,15 +116,14 @@ struct ChannelTable::Channel {
     return ready(files) ? static_cast<unsigned char>(block[position]) : -1;
   }
 
-  // Appends bytes to the field up to the first byte for which `ends` holds.
-  template <typename Ends>
-  Stop take(FileSystem& files, Text& field, Ends ends) {
+  // Appends bytes to the field up to the first byte that `findEnd` finds.
+  Stop take(FileSystem& files, Text& field, const char* (*findEnd)(const char*, const char*)) {
     for (;;) {
       if (field.size() == kMaxFieldLength) return Stop::kFull;
       if (!ready(files)) return Stop::kDataEnd;
       const char* begin = block.get() + position;
       const char* end = begin + std::min(filled - position, kMaxFieldLength - field.size());
-      const char* stop = std::find_if(begin, end, ends);
+      const char* stop = findEnd(begin, end);
       field.append(begin, stop);
       position += static_cast<std::size_t>(stop - begin);
       if (stop != end) return Stop::kDelimiter;
@@ -235,14 +253,14 @@ void ChannelTable::readFieldFrom(int number, Text& field) {
     // A quoted field runs to the next double quote, across commas
     // and line ends; the blanks and tabs after the closing quote go with it.
     ++in.position;
-    stop = in.take(files_, field, isQuote);
+    stop = in.take(files_, field, findQuote);
     if (stop == Stop::kDelimiter) {
       ++in.position;
       while ((next = in.peek(files_)) == ' ' || next == '\t') ++in.position;
     }
   } else {
     // A plain field runs to a comma or a line end.
-    stop = in.take(files_, field, isPlainDelimiter);
+    stop = in.take(files_, field, findPlainDelimiter);
     if (stop == Stop::kDelimiter) next = static_cast<unsigned char>(in.block[in.position]);
   }
 

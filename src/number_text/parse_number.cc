@@ -12,6 +12,21 @@ constexpr int kMaxExponentMagnitude = 324;
 
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Appends the digits from `at` on to the mantissa; returns where they end.
+std::size_t takeDigits(std::string_view text, std::size_t at, std::uint64_t& mantissa) {
+  const char* const begin = text.data();
+  const char* p = begin + at;
+  const char* const end = begin + text.size();
+  std::uint64_t m = mantissa;
+  for (; p != end; ++p) {
+    const auto digit = static_cast<unsigned char>(*p - '0');
+    if (digit > 9) break;
+    m = m * 10 + digit;
+  }
+  mantissa = m;
+  return static_cast<std::size_t>(p - begin);
+}
+
 // The value of c as a digit of the base, or -1 when it is none.
 int digitValue(char c, int base) {
   int value = -1;
@@ -71,15 +86,14 @@ Extended parseNumber(std::string_view text) {
   // Step 3: the mantissa digits, before and after one point, as one integer.
   // More than 18 digits give 0, so the integer may wrap meanwhile.
   std::uint64_t mantissa = 0;
-  int digits = 0;
+  const std::size_t integerStart = at;
+  at = takeDigits(text, at, mantissa);
+  int digits = static_cast<int>(at - integerStart);
   int fractionDigits = 0;
-  for (; at < end && isDigit(text[at]); ++at, ++digits) {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
-  }
   if (at < end && text[at] == '.') {
-    for (++at; at < end && isDigit(text[at]); ++at, ++fractionDigits) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
-    }
+    const std::size_t fractionStart = ++at;
+    at = takeDigits(text, at, mantissa);
+    fractionDigits = static_cast<int>(at - fractionStart);
     digits += fractionDigits;
   }
   if (digits == 0 || digits > kMaxMantissaDigits) return 0;

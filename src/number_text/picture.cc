@@ -1,5 +1,7 @@
 #include "number_text/picture.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/errors.h"
@@ -11,6 +13,14 @@ namespace {
 // A numeric picture holds at most this many digit positions, so that every
 // value it shows is a whole number of at most 18 digits.
 constexpr int kMaxDigitPositions = 18;
+
+// A value within kSureOffset of the picture's last place from a point of
+// the picture's grid shows that point, when the picture has at most this
+// many positions: the general text's 16 digits then round to within 0.005 of
+// that place, so its error and the value's together stay far from the half
+// at which the picture's rounding would turn.
+constexpr int kMaxSureDigitPositions = 14;
+constexpr Extended kSureOffset = 0.01L;
 
 // A general text whose exponent is below this shows as zero.
 constexpr int kSmallestExponent = -36;
@@ -28,6 +38,45 @@ char* putOverflowText(char* out, Extended value) {
   out += general.length - from;
   *out++ = ' ';
   return out;
+}
+
+// The picture's field for `kept` units of its last decimal place, with a "-"
+// when `negative`: the digits, the point, the blanks on the left, or the
+// overflow text of `value` when they do not fit.
+char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
+  const int decimals = field.fractionPositions;
+
+  // Integer digits the picture cannot hold.
+  const QuotientAndRemainder split = divideByPowerOfTen(kept, decimals);
+  const std::uint64_t whole = split.quotient;
+  const std::uint64_t fraction = split.remainder;
+  const int integerCount = whole != 0 ? decimalLength(whole) : 0;
+  if (integerCount > field.integerPositions) return putOverflowText(out, value);
+
+  // Assembly from the right end: the decimals behind the point, the
+  // integer digits or a single "0", the "-" directly in front (also of a
+  // value whose kept digits are all zero), blanks up to the left end.
+  const int integerShown = integerCount > 0 ? integerCount : 1;
+  const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
+  if (needed > field.width) return putOverflowText(out, value);
+
+  char* const end = out + field.width;
+  char* at = end;
+  if (decimals > 0) {
+    putDecimalDigits(at, fraction, decimals);
+    at -= decimals;
+    *--at = '.';
+  }
+  if (integerShown <= 3) {
+    putShortDecimalDigits(at, whole, integerShown);
+  } else {
+    putDecimalDigits(at, whole, integerShown);
+  }
+  at -= integerShown;
+  if (negative) *--at = '-';
+  // A few blanks at most: no call for them.
+  while (at > out) *--at = ' ';
+  return end;
 }
 
 }  // namespace
@@ -61,6 +110,23 @@ PictureField pictureField(std::string_view picture) {
 
 char* putPicture(char* out, const PictureField& field, Extended value) {
   const int decimals = field.fractionPositions;
+
+  // A value within a hundredth of the picture's last place from a point of
+  // its grid (a decimal field of no more places than the picture, as read):
+  // its general text is then within a fiftieth of that point, so the
+  // picture's rounding lands on it, and it gives the picture's units without
+  // the general digits. A zero must be a positive zero, which shows no sign.
+  if (field.integerPositions + decimals <= kMaxSureDigitPositions) {
+    const Extended magnitude = value < 0 ? -value : value;
+    const Extended scaled = magnitude * powerOfTen(decimals);
+    if (scaled < powerOfTen(field.integerPositions + decimals)) {  // false for a NaN as well
+      const auto units = static_cast<std::uint64_t>(scaled + 0.5L);
+      const Extended off = scaled - static_cast<Extended>(units);
+      if (off <= kSureOffset && off >= -kSureOffset && (units != 0 || (value == 0 && !std::signbit(value)))) {
+        return putKeptUnits(out, field, units, value < 0, value);
+      }
+    }
+  }
 
   // The digits of the general text, already rounded to 16
   // significant digits: the value is digits x 10^exponent.
@@ -98,37 +164,7 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
     kept = digits * kWholePowersOfTen[-dropped];
   }
 
-  // Integer digits the picture cannot hold.
-  const QuotientAndRemainder split = divideByPowerOfTen(kept, decimals);
-  const std::uint64_t whole = split.quotient;
-  const std::uint64_t fraction = split.remainder;
-  const int integerCount = whole != 0 ? decimalLength(whole) : 0;
-  if (integerCount > field.integerPositions) return putOverflowText(out, value);
-
-  // Assembly from the right end: the decimals behind the point, the
-  // integer digits or a single "0", the "-" directly in front (also of a
-  // value whose kept digits are all zero), blanks up to the left end.
-  const int integerShown = integerCount > 0 ? integerCount : 1;
-  const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
-  if (needed > field.width) return putOverflowText(out, value);
-
-  char* const end = out + field.width;
-  char* at = end;
-  if (decimals > 0) {
-    putDecimalDigits(at, fraction, decimals);
-    at -= decimals;
-    *--at = '.';
-  }
-  if (integerShown <= 3) {
-    putShortDecimalDigits(at, whole, integerShown);
-  } else {
-    putDecimalDigits(at, whole, integerShown);
-  }
-  at -= integerShown;
-  if (negative) *--at = '-';
-  // A few blanks at most: no call for them.
-  while (at > out) *--at = ' ';
-  return end;
+  return putKeptUnits(out, field, kept, negative, value);
 }
 
 Text formatPicture(std::string_view picture, Extended value) {

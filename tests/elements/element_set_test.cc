@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,30 @@ TEST(ElementSetReader, CheckDigitsCountMinusSignsAsOne) {
     const char c = static_cast<char>(b);
     const int expected = c == '-' ? 1 : static_cast<int>(parseNumber(std::string(1, c)));
     EXPECT_EQ(lineCheckDigit(std::string(1, c) + std::string(67, ' ')), '0' + expected) << b;
+  }
+}
+
+TEST(ElementSetReader, CheckDigitsOfEveryByteInEveryColumn) {
+  // The sum taken one byte at a time, against lines of nines (the largest
+  // sums) with every byte in every column, and random lines of every length.
+  const auto oneByOne = [](std::string_view line) {
+    int sum = 0;
+    for (const char c : line.substr(0, 68)) sum += c == '-' ? 1 : static_cast<int>(parseNumber(std::string(1, c)));
+    return static_cast<char>('0' + sum % 10);
+  };
+  for (std::size_t column = 0; column < 69; ++column) {
+    for (int b = 0; b < 256; ++b) {
+      std::string line(69, '9');
+      line[column] = static_cast<char>(b);
+      ASSERT_EQ(lineCheckDigit(line), oneByOne(line)) << "column " << column + 1 << ", byte " << b;
+    }
+  }
+  std::mt19937 random(20261224);
+  const std::string kLikely = "0123456789-+. ";
+  for (int i = 0; i < 20000; ++i) {
+    std::string line(random() % 75, ' ');
+    for (char& c : line) c = random() % 4 ? kLikely[random() % kLikely.size()] : static_cast<char>(random() % 256);
+    ASSERT_EQ(lineCheckDigit(line), oneByOne(line)) << testing::showBlanks(line);
   }
 }
 

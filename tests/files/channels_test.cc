@@ -147,6 +147,24 @@ TEST(ChannelFields, DoNotDependOnWhereTheSystemCutsTheReads) {
   }
 }
 
+TEST(ChannelFields, EndAtTheirDelimiterWhereverItStands) {
+  // Fields of every length up to a few words, each ended by each delimiter,
+  // with bytes just beside the delimiters' values in them.
+  const std::string kNear = "+-./\t\x0B\x0C\x0E\x8A\x8D\xAC";
+  for (const char delimiter : {',', '\r', '\n'}) {
+    for (std::size_t length = 0; length < 40; ++length) {
+      std::string field;
+      for (std::size_t i = 0; i < length; ++i) field += kNear[(i + length) % kNear.size()];
+      SCOPED_TRACE(::testing::PrintToString(field + delimiter));
+      MemoryFileSystem memory;
+      memory.files["in.tle"] = field + delimiter + "B\r\n";
+      ChannelTable channels(memory);
+      channels.openChannel(1, "in.tle", ChannelMode::Input);
+      EXPECT_EQ(fieldsOf(channels, 1), "[" + field + "][B]$");
+    }
+  }
+}
+
 struct LongFieldCase {
   const char* what;
   std::string bytes;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "base/errors.h"
 #include "number_text/general_text.h"
+#include "number_text/parse_number.h"
 #include "number_text/picture_reference.h"
 #include "support/test_support.h"
 
@@ -182,6 +184,24 @@ TEST(FormatPicture, PicturesOfAnotherShapeAreRefused) {
   }
 }
 
+// formatPicture of every value through every picture against the picture
+// rules applied to the text; the first few differences are shown.
+template <std::size_t N>
+void expectThePictureRules(const char* const (&pictures)[N], const std::vector<Extended>& values) {
+  int failures = 0;
+  for (const Extended value : values) {
+    for (const char* picture : pictures) {
+      const Text expected = ::tleconv::testing::referencePicture(picture, value);
+      const Text actual = formatPicture(picture, value);
+      if (actual != expected) {
+        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
+                      << expected << "\"";
+        if (++failures > 20) return;
+      }
+    }
+  }
+}
+
 // The library computes a picture with whole numbers; the rules read on the
 // general text (decompose, move the point, round the decimal digits, assemble)
 // must give the same bytes for every value: the element fields' kinds, both
@@ -205,18 +225,37 @@ TEST(FormatPicture, AgreesWithThePictureRulesAppliedToTheText) {
     values.push_back(std::nextafter(field + 0.00005, 0.0));
     values.push_back(std::round(unit(random) * 1e12) / 1e8);
   }
-  int checked = 0;
-  for (const Extended value : values) {
-    for (const char* picture : kPictures) {
-      const Text expected = ::tleconv::testing::referencePicture(picture, value);
-      const Text actual = formatPicture(picture, value);
-      if (actual != expected) {
-        ADD_FAILURE() << picture << " of " << static_cast<double>(value) << ": \"" << actual << "\", rules give \""
-                      << expected << "\"";
-        if (++checked > 20) return;
-      }
-    }
+  expectThePictureRules(kPictures, values);
+}
+
+// A field's value as the element set reader stores it.
+Extended readDecimal(std::string_view text) { return static_cast<double>(parseNumber(text)); }
+
+TEST(FormatPicture, AgreesWithThePictureRulesOnFieldsAsRead) {
+  // Every picture of the record, fields of its shape with every count of
+  // digits and decimals (fewer, as many and more than the picture's), both
+  // signs, leading blanks and zeros, stored as the reader stores them, and
+  // the eccentricity's digits divided by ten seven times; values just off
+  // the picture's places and the zeros of both signs.
+  const char* const kPictures[] = {"######.########", "#####.####", "####.#######", "#####.########", "#####"};
+  std::mt19937_64 random(20261224);
+  std::vector<Extended> values = {0, -0.0L, 0.00001, -0.00001, 1e-20L, -1e-20L, 51.64160001, 51.6416001,
+                                  51.64165, 99999.99995L, 99999.9999, -99999.9999, -9999.9999, 100000};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 3, ' ');
+    if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
+    const int integerDigits = static_cast<int>(random() % 8);
+    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    text += '.';
+    const int decimals = static_cast<int>(random() % 10);
+    for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+    values.push_back(readDecimal(text));
+    std::string digits = std::to_string(random() % 10000000);
+    double eccentricity = static_cast<double>(parseNumber(digits));
+    for (int d = 0; d < 7; ++d) eccentricity /= 10;
+    values.push_back(eccentricity);
   }
+  expectThePictureRules(kPictures, values);
 }
 
 TEST(FormatPictureText, PassesTheTextThrough) {
