@@ -132,8 +132,11 @@ class RealTerminal : public ::testing::Test {
   void SetUp() override {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed; the real-terminal tests are skipped";
   }
+  // The demo hides the cursor while it paints and shows it once a paint is
+  // whole: a screen caught with the cursor hidden may be half painted.
+  static bool painted(const PaneScreen& screen) { return screen.cursorVisible; }
   static bool showsPrompt(const PaneScreen& screen, int row) {
-    return screen.rowText(row) == " Nom du fichier à convertir   ?" && screen.cursorRow == row &&
+    return painted(screen) && screen.rowText(row) == " Nom du fichier à convertir   ?" && screen.cursorRow == row &&
            screen.cursorColumn == 33;
   }
 };
@@ -162,8 +165,9 @@ TEST_F(RealTerminal, ShowsTextColoursAndTheCursor) {
 
 TEST_F(RealTerminal, EditsTheTypedLine) {
   struct Step {
-    const char* text;  // bytes typed, or
-    const char* key;   // a key pressed
+    const char* text;               // bytes typed, or
+    const char* key;                // a key pressed
+    const char* shown = nullptr;    // what the prompt row shows after it, waited for
   };
   struct Case {
     const char* name;
@@ -175,7 +179,9 @@ TEST_F(RealTerminal, EditsTheTypedLine) {
       {"backspace as 0x7F", {{"abc", nullptr}, {nullptr, "BSpace"}}, "ab", "ab"},
       {"backspace as 0x08", {{"xyz", nullptr}, {nullptr, "C-h"}}, "xy", "xy"},
       {"left arrow", {{"lmn", nullptr}, {nullptr, "Left"}, {"o", nullptr}}, "lmo", "lmo"},
-      {"esc erases the line", {{"qrs", nullptr}, {nullptr, "Escape"}, {"tu", nullptr}}, "tu", "tu"},
+      // A lone Esc is known only once nothing follows it for a moment: the
+      // next keys wait until the line is seen erased.
+      {"esc erases the line", {{"qrs", nullptr, "qrs"}, {nullptr, "Escape", ""}, {"tu", nullptr}}, "tu", "tu"},
       {"accented letters give nothing", {{"d\xc3\xa9" "f", nullptr}}, "df", "df"},
       {"function keys give nothing", {{"g", nullptr}, {nullptr, "F1"}, {nullptr, "Up"}, {"h", nullptr}}, "gh", "gh"},
       {"the first field only", {{"  sp, x;", nullptr}}, "  sp, x;", "sp"},
@@ -187,10 +193,11 @@ TEST_F(RealTerminal, EditsTheTypedLine) {
     pane.waitFor([&](const PaneScreen& s) { return showsPrompt(s, promptRow); });
     for (const Step& step : c.steps) {
       if (step.text != nullptr) pane.sendText(step.text);
-      if (step.key != nullptr) {
-        pane.sendKey(step.key);
-        // A lone Esc is known only once nothing follows it for a moment.
-        if (std::string_view(step.key) == "Escape") pane.settle(std::chrono::milliseconds(200));
+      if (step.key != nullptr) pane.sendKey(step.key);
+      if (step.shown != nullptr) {
+        std::string row = kPrompt + step.shown;
+        while (row.ends_with(' ')) row.pop_back();  // a row's text has no trailing blanks
+        pane.waitFor([&](const PaneScreen& s) { return painted(s) && s.rowText(promptRow) == row; });
       }
     }
     pane.sendKey("Enter");
@@ -291,11 +298,15 @@ TEST_F(RealTerminal, ResizingRepaintsWhatFits) {
   TmuxPane pane(shellQuote(kDemo) + " screen");
   pane.waitFor([](const PaneScreen& s) { return showsPrompt(s, 4); });
   pane.resize(30, 3);
-  PaneScreen screen = pane.waitFor([](const PaneScreen& s) { return s.columns == 30 && s.rowText(1) == " Barre bleue"; });
+  // Shrunk, the pane first shows the old rows that still fit (the blue bar
+  // is pushed into the history); the repaint puts it back at the top.
+  PaneScreen screen = pane.waitFor(
+      [](const PaneScreen& s) { return painted(s) && s.columns == 30 && s.rowText(1) == " Barre bleue"; });
   EXPECT_EQ(screen.at(2, 30).background, kPaneRed);
   pane.sendText("abc");
   pane.resize(80, 25);
-  screen = pane.waitFor([](const PaneScreen& s) { return s.columns == 80 && s.rowText(4) == kPrompt + "abc"; });
+  screen = pane.waitFor(
+      [](const PaneScreen& s) { return painted(s) && s.columns == 80 && s.rowText(4) == kPrompt + "abc"; });
   EXPECT_EQ(screen.at(1, 80).background, kPaneBlue);
   EXPECT_EQ(screen.rowText(3), "Glyphes: éà☺ fin");
   EXPECT_EQ(screen.cursorRow, 4);

@@ -2,6 +2,7 @@
 // with send-keys, the screen read back with its colours and cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +30,13 @@ bool bar(const PaneScreen& screen, int row, int from, int to, int background) {
     if (cell.background != background || cell.foreground != kPaneWhite) return false;
   }
   return true;
+}
+
+// The first screen that shows the text once its paint is whole: the program
+// hides the cursor while it paints, so a screen caught with the cursor
+// hidden may hold only the rows painted so far.
+PaneScreen waitForPainted(TmuxPane& pane, const std::function<bool(const PaneScreen&)>& condition) {
+  return pane.waitFor([&](const PaneScreen& s) { return s.cursorVisible && condition(s); });
 }
 
 class ProgramTerminal : public ::testing::Test {
@@ -95,7 +103,7 @@ TEST_F(ProgramTerminal, APromptedRunOfTwoFiles) {
   writeFile(folder_.file("A.TXT"), readFile(kSample));
   writeFile(folder_.file("second.txt"), elementFile(2, "SECOND"));
   TmuxPane pane(inFolder(folder_));
-  PaneScreen screen = pane.waitForText("convertir   ?");
+  PaneScreen screen = waitForPainted(pane, [](const PaneScreen& s) { return s.contains("convertir   ?"); });
   EXPECT_EQ(screen.rowText(4), kNamePrompt);
   EXPECT_EQ(screen.cursorRow, 4);
   EXPECT_EQ(screen.cursorColumn, 33);
@@ -106,7 +114,7 @@ TEST_F(ProgramTerminal, APromptedRunOfTwoFiles) {
   pane.sendText("yy");
   screen = pane.waitForText("? xyy");
   pane.sendKey("Escape");
-  screen = pane.waitFor([](const PaneScreen& s) { return s.rowText(4) == kNamePrompt; });
+  screen = waitForPainted(pane, [](const PaneScreen& s) { return s.rowText(4) == kNamePrompt; });
   EXPECT_EQ(screen.cursorColumn, 33);
   pane.sendText("a.txt");
   pane.sendKey("Enter");
@@ -192,9 +200,11 @@ TEST_F(ProgramTerminal, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
 }
 
 TEST_F(ProgramTerminal, CtrlCDuringALongConversionKeepsEveryCompletedRecord) {
-  writeFile(folder_.file("big.tle"), elementFile(300000));
-  TmuxPane pane("trap : INT; cd " + shellQuote(folder_.path()) + " && " + shellQuote(kProgram) +
-                " big.tle; echo status $?; stty -a > stty.txt; echo after; sleep 30");
+  // The sets come from a pipe that never ends, so the conversion is still
+  // running whenever the key comes, however fast it is.
+  writeFile(folder_.file("sets.tle"), elementFile(1000));
+  TmuxPane pane("trap : INT; cd " + shellQuote(folder_.path()) + " && while cat sets.tle; do :; done | " +
+                shellQuote(kProgram) + " -; echo status $?; stty -a > stty.txt; echo after; sleep 30");
   // Interrupted once the count shows that records are being written.
   pane.waitFor([](const PaneScreen& s) {
     return s.rowText(4).starts_with(kStatus) && s.rowText(4) != kStatus + "  0";
@@ -210,7 +220,6 @@ TEST_F(ProgramTerminal, CtrlCDuringALongConversionKeepsEveryCompletedRecord) {
   const std::string output = readFile(folder_.file("AMSAT.ITK"));
   const int records = countOf(output, "Satellite: ");
   EXPECT_GT(records, 0);
-  EXPECT_LT(records, 300000);
   EXPECT_EQ(countOf(output, "\r\nChecksum:              295\r\n\r\n"), records);
   EXPECT_TRUE(output.ends_with("Checksum:              295\r\n\r\n"));
 }

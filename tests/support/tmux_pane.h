@@ -28,6 +28,12 @@
 // failed. It reports a test failure that shows the last screen, then throws
 // PaneWaitFailed, so no later wait adds its own timeout; the pane's
 // destructor then ends the command and the server.
+//
+// A paint reaches the pane in pieces, and the display hides the cursor until
+// the last one: a wait whose screen is read for more than the text it waits
+// for (other rows, colours, the cursor) also waits for the cursor to be
+// shown. Keys sent before the command reads them one by one are edited as a
+// line by the terminal (waitForRawKeys, or a prompt the command has shown).
 #pragma once
 
 #include <chrono>
