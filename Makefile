@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD := build/default
 PROGRAM := $(BUILD)/src/tleconv
+WINDOWS_PROGRAM := build/windows/tleconv.exe
 RUN_PROGRAM := build/run/src/tleconv
 # Ninja, when installed, compiles the sources of every layer side by side
 # (make's generator waits for each library before the next one's sources),
@@ -15,7 +16,7 @@ RUN_GENERATOR := $(if $(wildcard build/run/CMakeCache.txt),,$(if $(shell command
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: all build run test test-quick check-layers asan tsan fuzz-build fuzz fuzz-smoke deps deps-run install clean
+.PHONY: all build run test test-quick check-layers asan tsan fuzz-build fuzz fuzz-smoke deps deps-run deps-windows windows windows-tests dist install clean
 
 all: build
 
@@ -26,6 +27,10 @@ deps:
 # Only what building the program needs.
 deps-run:
 	@scripts/ensure-deps.sh run
+
+# What cross-building tleconv.exe needs.
+deps-windows:
+	@scripts/ensure-deps.sh windows
 
 build: deps
 	cmake --preset default >/dev/null
@@ -38,13 +43,41 @@ run: deps-run
 	cmake --build --preset run -j $(JOBS)
 	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
+# tleconv.exe for 64-bit Windows: simdjson and expat built for it from
+# Debian's sources once (build/windows-deps), then the program, at
+# build/windows/tleconv.exe.
+windows: deps-windows
+	@scripts/windows-deps.sh
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+# The unit tests that need no pty, tmux or unprivileged user, cross-built
+# for Windows and run under wine (the prefix made once, before they start in
+# parallel).
+windows-tests: windows
+	@scripts/wine-prefix.sh build/windows/wine-prefix
+	cmake --preset windows-tests >/dev/null
+	cmake --build --preset windows-tests -j $(JOBS)
+	ctest --preset windows-tests
+
+# The Windows zip and the Debian package, in dist/.
+dist: windows deps-run
+	cmake --preset run $(RUN_GENERATOR) >/dev/null
+	cmake --build --preset run -j $(JOBS)
+	@scripts/make-dist.sh
+
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once, the tests that read XML (the one reader with threads) under
-# ThreadSanitizer, then a short run of every fuzz target.
-test: check-layers build
+# valgrind once, the Windows build's unit tests under wine and tleconv.exe's
+# runs there against the Linux build's, the packages, the tests that read XML
+# (the one reader with threads) under ThreadSanitizer, then a short run of
+# every fuzz target.
+test: check-layers build dist
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)
+	$(MAKE) --no-print-directory windows-tests
+	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
+	scripts/check-dist.sh
 	$(MAKE) --no-print-directory asan
 	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz-smoke
@@ -81,4 +114,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf build
+	rm -rf build dist

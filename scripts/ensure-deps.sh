@@ -3,17 +3,19 @@
 # is missing from Debian's packages when run as root. Otherwise prints the
 # apt-get line to run and fails.
 #
-# Usage: scripts/ensure-deps.sh [run|all]
-#   run  what building and running the program needs: the compiler, CMake,
-#        make and the libraries it links (make run)
-#   all  that and what the tests, the sanitizer build and the fuzz targets
-#        need (make test); the default
+# Usage: scripts/ensure-deps.sh [run|windows|all]
+#   run      what building and running the program needs: the compiler,
+#            CMake, make and the libraries it links (make run)
+#   windows  that and what cross-building tleconv.exe needs: mingw-w64, and
+#            dpkg-source for the libraries' Debian sources (make windows)
+#   all      run, windows and what the tests, the sanitizer build, the fuzz
+#            targets, wine and the packages need (make test); the default
 set -euo pipefail
 set_name=${1:-all}
 case $set_name in
-  run | all) ;;
+  run | windows | all) ;;
   *)
-    echo "usage: $0 [run|all]" >&2
+    echo "usage: $0 [run|windows|all]" >&2
     exit 2
     ;;
 esac
@@ -31,7 +33,14 @@ need make command -v make
 # The libraries the program links: JSON and XML for the OMM readers.
 need libsimdjson-dev test -f /usr/include/simdjson.h
 need libexpat1-dev test -f /usr/include/expat.h
+if [ "$set_name" != run ]; then
+  need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
+  need dpkg-dev command -v dpkg-source
+  need zip command -v zip
+fi
 if [ "$set_name" = all ]; then
+  need wine command -v wine
+  need wine64 test -x /usr/lib/wine/wine64
   need libgtest-dev test -f /usr/include/gtest/gtest.h
   need libgmock-dev test -f /usr/include/gmock/gmock.h
   need tmux command -v tmux

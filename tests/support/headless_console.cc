@@ -1,11 +1,11 @@
 #include "support/headless_console.h"
 
-#include "files/file_system_posix.h"
+#include "support/platform_file_system.h"
 
 namespace tleconv::testing {
 
 HeadlessConsole::HeadlessConsole(HeadlessOptions options)
-    : files(options.makeFiles ? options.makeFiles(folder.path()) : std::make_unique<PosixFileSystem>(folder.path())),
+    : files(options.makeFiles ? options.makeFiles(folder.path()) : makePlatformFileSystem(folder.path())),
       channels(*files),
       keyboard(options.keys),
       console(options.width, keyboard, display, std::move(options.commandLine)) {}

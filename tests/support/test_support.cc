@@ -1,11 +1,9 @@
 #include "support/test_support.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "base/errors.h"
@@ -56,12 +54,19 @@ int raisedNumber(const std::function<void()>& call) {
 }
 
 TemporaryFolder::TemporaryFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tleconv-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+  // The system's temporary folder (TMPDIR on POSIX), under a fresh name.
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::random_device seed;
+  std::mt19937_64 names(seed());
+  for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+    const std::filesystem::path candidate = base / ("tleconv-test-" + std::to_string(names() % 1000000000000ULL));
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
   }
-  path_ = pattern;
+  ADD_FAILURE() << "cannot make a temporary folder in " << base.string();
 }
 
 TemporaryFolder::~TemporaryFolder() {

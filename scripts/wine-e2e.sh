@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# tleconv.exe under wine against the Linux build, run for run: each run
+# must leave the same AMSAT.ITK, byte for byte, print the same plain output
+# and end with the same exit status. The runs: the bundled sample in every
+# format, generated catalogs of 20,000 and 200,000 sets, a missing file, an
+# unknown option, a read-only AMSAT.ITK (as an unprivileged user, in a wine
+# prefix of its own), a name with é and ü, a path of over 260 characters and
+# two files on the command line. Then the dialogue in tmux, against the
+# Linux build's, cell for cell (wine_dialogue.py).
+#
+# Usage: scripts/wine-e2e.sh WINDOWS-PROGRAM LINUX-PROGRAM
+# The wine prefix is build/windows/wine-prefix, made once (wine-prefix.sh).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+exe=$(realpath "$1")
+linux=$(realpath "$2")
+"$root/scripts/wine-prefix.sh" "$root/build/windows/wine-prefix"
+export WINEPREFIX=$root/build/windows/wine-prefix WINEDEBUG=-all LANG=C.UTF-8
+work=$(mktemp -d "${TMPDIR:-/tmp}/tleconv-wine-XXXXXX")
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Runs both programs in fresh folders holding the given files, with the
+# arguments, and compares what they leave.
+#   compare NAME STDIN FILES -- ARGUMENTS...
+# A file "NAME=SOURCE" is copied from SOURCE under NAME; ARGUMENTS may name
+# @DIR@, the run's folder.
+compare() {
+  local name=$1 input=$2
+  shift 2
+  local files=()
+  while [ "$1" != -- ]; do
+    files+=("$1")
+    shift
+  done
+  shift
+  local side status
+  for side in linux windows; do
+    local dir=$work/$name/$side
+    mkdir -p "$dir"
+    local file
+    for file in "${files[@]}"; do
+      mkdir -p "$dir/$(dirname "${file%%=*}")"
+      cp "${file#*=}" "$dir/${file%%=*}"
+    done
+    local arguments=()
+    local argument
+    for argument in "$@"; do arguments+=("${argument//@DIR@/$dir}"); done
+    status=0
+    if [ "$side" = linux ]; then
+      (cd "$dir" && printf '%b' "$input" | "$linux" "${arguments[@]}" >"$work/$name/$side.out" 2>"$work/$name/$side.err") ||
+        status=$?
+    else
+      (cd "$dir" && printf '%b' "$input" | wine "$exe" "${arguments[@]}" >"$work/$name/$side.out" 2>"$work/$name/$side.err") ||
+        status=$?
+    fi
+    echo "$status" >"$work/$name/$side.status"
+  done
+  local fault=""
+  cmp -s "$work/$name/linux.status" "$work/$name/windows.status" ||
+    fault="exit status $(cat "$work/$name/windows.status"), Linux $(cat "$work/$name/linux.status")"
+  cmp -s "$work/$name/linux.out" "$work/$name/windows.out" || fault="$fault; the plain output differs"
+  if [ -f "$work/$name/linux/AMSAT.ITK" ] || [ -f "$work/$name/windows/AMSAT.ITK" ]; then
+    cmp -s "$work/$name/linux/AMSAT.ITK" "$work/$name/windows/AMSAT.ITK" 2>/dev/null || fault="$fault; AMSAT.ITK differs"
+  fi
+  if [ -n "$fault" ]; then
+    echo "FAIL wine: $name: ${fault#; }" >&2
+    diff "$work/$name/linux.out" "$work/$name/windows.out" | head -n 20 >&2 || true
+    failures=$((failures + 1))
+  else
+    echo "same under wine: $name (exit status $(cat "$work/$name/linux.status"))"
+  fi
+}
+
+for sample in "$root"/examples/*; do
+  base=$(basename "$sample")
+  compare "sample-${base//./-}" "" "$base=$sample" -- "$base"
+done
+
+python3 "$root/bench/make_catalog.py" 20000 "$work/catalog-20000.tle" >/dev/null
+python3 "$root/bench/make_catalog.py" 200000 "$work/catalog-200000.tle" >/dev/null
+compare catalog-20000 "" "catalog.tle=$work/catalog-20000.tle" -- catalog.tle
+compare catalog-200000 "" "catalog.tle=$work/catalog-200000.tle" -- catalog.tle
+
+sample=$root/examples/amateur-sample.tle
+compare missing-file "" -- missing.tle
+compare unknown-option "" -- -x
+compare accented-name "" "éléments-ü.tle=$sample" -- "éléments-ü.tle"
+compare two-files "" "a.tle=$sample" "B.TLE=$root/examples/amateur-sample-alpha5.tle" -- a.tle b.tle
+compare prompted-two-files "a.tle\no\nmissing.tle\no\nb.tle\nn\n" "a.tle=$sample" "b.tle=$sample" --
+long=$(printf 'long-folder-name-%02d/' $(seq 1 14))
+compare long-path "" "$long/sample.tle=$sample" -- "@DIR@/${long}sample.tle"
+
+# A read-only AMSAT.ITK: as root, wine writes to it anyway, so this run is
+# an unprivileged user's, with a wine prefix of its own.
+if [ "$(id -u)" -eq 0 ]; then
+  readonly_dir=$work/read-only
+  mkdir -p "$readonly_dir/linux" "$readonly_dir/windows" "$readonly_dir/home"
+  for side in linux windows; do
+    cp "$sample" "$readonly_dir/$side/sample.tle"
+    printf 'OLD\r\n' >"$readonly_dir/$side/AMSAT.ITK"
+    chmod 444 "$readonly_dir/$side/AMSAT.ITK"
+  done
+  chown -R 65534:65534 "$readonly_dir"
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$readonly_dir/home" "$@"; }
+  as_nobody "$root/scripts/wine-prefix.sh" "$readonly_dir/home/prefix" >/dev/null
+  status_linux=0
+  status_windows=0
+  (cd "$readonly_dir/linux" && as_nobody "$linux" sample.tle >../linux.out 2>&1) || status_linux=$?
+  (cd "$readonly_dir/windows" &&
+    as_nobody env WINEPREFIX="$readonly_dir/home/prefix" wine "$exe" sample.tle >../windows.out 2>&1) || status_windows=$?
+  if [ "$status_linux" != "$status_windows" ] || ! cmp -s "$readonly_dir/linux.out" "$readonly_dir/windows.out" ||
+    ! cmp -s "$readonly_dir/linux/AMSAT.ITK" "$readonly_dir/windows/AMSAT.ITK"; then
+    echo "FAIL wine: read-only AMSAT.ITK (exit status $status_windows, Linux $status_linux)" >&2
+    diff "$readonly_dir/linux.out" "$readonly_dir/windows.out" >&2 || true
+    failures=$((failures + 1))
+  else
+    echo "same under wine: read-only AMSAT.ITK (exit status $status_linux)"
+  fi
+else
+  echo "skipped under wine: read-only AMSAT.ITK (needs root to run it as another user)"
+fi
+
+# The dialogue in two tmux panes, cell for cell.
+python3 "$root/scripts/wine_dialogue.py" "$exe" "$linux" "$sample" "$work/catalog-200000.tle" ||
+  failures=$((failures + 1))
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures runs differ under wine" >&2
+  exit 1
+fi

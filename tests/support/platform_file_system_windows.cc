@@ -1,0 +1,10 @@
+#include "files/file_system_windows.h"
+#include "support/platform_file_system.h"
+
+namespace tleconv::testing {
+
+std::unique_ptr<FileSystem> makePlatformFileSystem(const std::string& folder) {
+  return std::make_unique<WindowsFileSystem>(folder);
+}
+
+}  // namespace tleconv::testing
