@@ -64,6 +64,24 @@ class FirstMessageKeys {
     return seeElsewhere(key);
   }
 
+  // Whether `line` (without blanks at its start) begins with the key after
+  // the last one found, then blanks and "="; if so, notes the key and gives
+  // the field it names and where its value begins. Such a key holds no "=",
+  // so this "=" is the line's first. The version key is never taken so: it
+  // ends a message.
+  bool predicts(std::string_view line, std::optional<OmmField>& field, std::size_t& valueStart) {
+    if (recording_ || next_ >= keys_.size()) return false;
+    const Key& key = keys_[next_];
+    const std::size_t size = key.name.size();
+    if (key.version || line.size() <= size || !key.is(line.substr(0, size))) return false;
+    std::size_t at = size;
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at == line.size() || line[at] != '=') return false;
+    valueStart = at + 1;
+    field = found(next_);
+    return true;
+  }
+
   // Whether the message has every key of the first one; true for the first.
   bool allSeen() const { return recording_ || seenCount_ == keys_.size(); }
 
@@ -72,7 +90,8 @@ class FirstMessageKeys {
 
  private:
   struct Key {
-    Key(std::string_view key, std::optional<OmmField> named) : name(key), field(named) {
+    Key(std::string_view key, std::optional<OmmField> named)
+        : name(key), field(named), version(key == kVersionKey) {
       if (name.size() >= 8) {
         std::memcpy(&head, name.data(), 8);
         std::memcpy(&tail, name.data() + name.size() - 8, 8);
@@ -92,6 +111,7 @@ class FirstMessageKeys {
     }
     std::string name;
     std::optional<OmmField> field;
+    bool version;  // CCSDS_OMM_VERS
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     std::uint64_t seenIn = 0;  // the last message that had it
@@ -149,28 +169,33 @@ class KvnOmmReader : public OmmReader {
           (line.size() == kCommentKey.size() || isBlank(line[kCommentKey.size()]))) {
         continue;
       }
-      const void* equalsSign = std::memchr(line.data(), '=', line.size());
-      if (!equalsSign) {
-        if (!inMessage || !isComplete(entry)) raiseError(kInputPastEnd);
-        faultAhead_ = true;
-        return endMessage(entry);
-      }
-      const std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(equalsSign) - line.data());
-      const std::string_view key = trimBlanks(line.substr(0, equals));
-      if (key == kVersionKey) {
-        // The next message begins: this one has ended.
-        if (inMessage) {
-          versionSeen_ = true;
+      std::size_t valueStart = 0;
+      std::optional<OmmField> field;
+      if (!keys_.predicts(line, field, valueStart)) {
+        const void* equalsSign = std::memchr(line.data(), '=', line.size());
+        if (!equalsSign) {
+          if (!inMessage || !isComplete(entry)) raiseError(kInputPastEnd);
+          faultAhead_ = true;
           return endMessage(entry);
         }
-        inMessage = true;
-        keys_.see(key);
-        continue;
+        const std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(equalsSign) - line.data());
+        const std::string_view key = trimBlanks(line.substr(0, equals));
+        if (key == kVersionKey) {
+          // The next message begins: this one has ended.
+          if (inMessage) {
+            versionSeen_ = true;
+            return endMessage(entry);
+          }
+          inMessage = true;
+          keys_.see(key);
+          continue;
+        }
+        field = keys_.see(key);
+        valueStart = equals + 1;
       }
       inMessage = true;
-      const std::optional<OmmField> field = keys_.see(key);
       if (!field) continue;
-      std::string_view value = trimBlanks(line.substr(equals + 1));
+      std::string_view value = trimBlanks(line.substr(valueStart));
       const bool valueCut = cut || value.size() > kKeptValueLength;
       value = value.substr(0, kKeptValueLength);
       entry.set(*field, *field == OmmField::kObjectName ? value : withoutUnit(value));
