@@ -57,27 +57,29 @@ class FirstMessageKeys {
     next_ = 0;
   }
 
-  // Notes a key of the message; the field it names, if any.
+  // Notes a key of the message; the field it names, if any. The key after
+  // the last one found is tried first, inline; any other is looked for below.
   std::optional<OmmField> see(std::string_view key) {
-    if (recording_) {
-      if (keys_.size() < kMostKeys && key.size() <= kLongestKey &&
-          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == key; }) == keys_.end()) {
-        keys_.push_back({std::string(key), ommFieldNamed(key), 0});
-      }
-      return ommFieldNamed(key);
-    }
-    std::size_t at = next_;
-    if (at >= keys_.size() || keys_[at].name != key) {
-      at = static_cast<std::size_t>(
-          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == key; }) - keys_.begin());
-      if (at == keys_.size()) return ommFieldNamed(key);
-    }
-    next_ = at + 1;
-    if (keys_[at].seenIn != message_) {
-      keys_[at].seenIn = message_;
-      ++seenCount_;
-    }
-    return keys_[at].field;
+    if (!recording_ && next_ < keys_.size() && keys_[next_].is(key)) return found(next_);
+    return seeElsewhere(key);
+  }
+
+  // Whether `line` (without blanks at its start) begins with the key after
+  // the last one found, then blanks and "="; if so, notes the key and gives
+  // the field it names and where its value begins. Such a key holds no "=",
+  // so this "=" is the line's first. The version key is never taken so: it
+  // ends a message.
+  bool predicts(std::string_view line, std::optional<OmmField>& field, std::size_t& valueStart) {
+    if (recording_ || next_ >= keys_.size()) return false;
+    const Key& key = keys_[next_];
+    const std::size_t size = key.name.size();
+    if (key.version || line.size() <= size || !key.is(line.substr(0, size))) return false;
+    std::size_t at = size;
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at == line.size() || line[at] != '=') return false;
+    valueStart = at + 1;
+    field = found(next_);
+    return true;
   }
 
   // Whether the message has every key of the first one; true for the first.
@@ -88,10 +90,56 @@ class FirstMessageKeys {
 
  private:
   struct Key {
+    Key(std::string_view key, std::optional<OmmField> named)
+        : name(key), field(named), version(key == kVersionKey) {
+      if (name.size() >= 8) {
+        std::memcpy(&head, name.data(), 8);
+        std::memcpy(&tail, name.data() + name.size() - 8, 8);
+      }
+    }
+    // Whether `key` is this one. A key of 8 to 16 bytes is two comparisons
+    // of its first and its last 8 bytes, which may overlap.
+    bool is(std::string_view key) const {
+      if (key.size() != name.size()) return false;
+      if (key.size() < 8) return std::memcmp(key.data(), name.data(), key.size()) == 0;
+      std::uint64_t keyHead = 0;
+      std::uint64_t keyTail = 0;
+      std::memcpy(&keyHead, key.data(), 8);
+      std::memcpy(&keyTail, key.data() + key.size() - 8, 8);
+      if (keyHead != head || keyTail != tail) return false;
+      return key.size() <= 16 || std::memcmp(key.data() + 8, name.data() + 8, key.size() - 16) == 0;
+    }
     std::string name;
     std::optional<OmmField> field;
-    std::uint64_t seenIn;  // the last message that had it
+    bool version;  // CCSDS_OMM_VERS
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::uint64_t seenIn = 0;  // the last message that had it
   };
+
+  // The key at `at` is in this message; the field it names.
+  std::optional<OmmField> found(std::size_t at) {
+    next_ = at + 1;
+    if (keys_[at].seenIn != message_) {
+      keys_[at].seenIn = message_;
+      ++seenCount_;
+    }
+    return keys_[at].field;
+  }
+
+  [[gnu::noinline]] std::optional<OmmField> seeElsewhere(std::string_view key) {
+    if (recording_) {
+      if (keys_.size() < kMostKeys && key.size() <= kLongestKey &&
+          std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.is(key); }) == keys_.end()) {
+        keys_.emplace_back(key, ommFieldNamed(key));
+      }
+      return ommFieldNamed(key);
+    }
+    const auto at = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.is(key); });
+    if (at == keys_.end()) return ommFieldNamed(key);
+    return found(static_cast<std::size_t>(at - keys_.begin()));
+  }
+
   std::vector<Key> keys_;
   std::uint64_t message_ = 0;
   std::size_t seenCount_ = 0;
@@ -112,33 +160,42 @@ class KvnOmmReader : public OmmReader {
     std::string_view line;
     bool cut = false;
     while (readLine(line, cut)) {
-      line = trimBlanks(line);
-      if (line.empty()) continue;
-      if (line.starts_with(kCommentKey) &&
+      // Blanks at the line's end are dropped with the value's or the key's.
+      std::size_t start = 0;
+      while (start < line.size() && isBlank(line[start])) ++start;
+      if (start == line.size()) continue;
+      line.remove_prefix(start);
+      if (line.front() == 'C' && line.starts_with(kCommentKey) &&
           (line.size() == kCommentKey.size() || isBlank(line[kCommentKey.size()]))) {
         continue;
       }
-      const std::size_t equals = line.find('=');
-      if (equals == std::string_view::npos) {
-        if (!inMessage || !isComplete(entry)) raiseError(kInputPastEnd);
-        faultAhead_ = true;
-        return endMessage(entry);
-      }
-      const std::string_view key = trimBlanks(line.substr(0, equals));
-      if (key == kVersionKey) {
-        // The next message begins: this one has ended.
-        if (inMessage) {
-          versionSeen_ = true;
+      std::size_t valueStart = 0;
+      std::optional<OmmField> field;
+      if (!keys_.predicts(line, field, valueStart)) {
+        const void* equalsSign = std::memchr(line.data(), '=', line.size());
+        if (!equalsSign) {
+          if (!inMessage || !isComplete(entry)) raiseError(kInputPastEnd);
+          faultAhead_ = true;
           return endMessage(entry);
         }
-        inMessage = true;
-        keys_.see(key);
-        continue;
+        const std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(equalsSign) - line.data());
+        const std::string_view key = trimBlanks(line.substr(0, equals));
+        if (key == kVersionKey) {
+          // The next message begins: this one has ended.
+          if (inMessage) {
+            versionSeen_ = true;
+            return endMessage(entry);
+          }
+          inMessage = true;
+          keys_.see(key);
+          continue;
+        }
+        field = keys_.see(key);
+        valueStart = equals + 1;
       }
       inMessage = true;
-      const std::optional<OmmField> field = keys_.see(key);
       if (!field) continue;
-      std::string_view value = trimBlanks(line.substr(equals + 1));
+      std::string_view value = trimBlanks(line.substr(valueStart));
       const bool valueCut = cut || value.size() > kKeptValueLength;
       value = value.substr(0, kKeptValueLength);
       entry.set(*field, *field == OmmField::kObjectName ? value : withoutUnit(value));
@@ -166,6 +223,7 @@ class KvnOmmReader : public OmmReader {
   // line_, at most kKeptLineLength bytes of it (`cut` tells of the rest).
   bool readLine(std::string_view& line, bool& cut) {
     cut = false;
+    if (view_.bytes().empty()) carriageReturn_ = nullptr;  // a new block comes
     if (!view_.more()) return false;
     // The LF of a CR LF whose CR ended the last block.
     if (lineFeedAhead_) {
@@ -203,6 +261,7 @@ class KvnOmmReader : public OmmReader {
       gathering = true;
       keepPart(part, cut);
       view_.skipAll();
+      carriageReturn_ = nullptr;
       if (!view_.more()) {  // the last line, without a line end
         line = line_;
         return true;
@@ -210,13 +269,19 @@ class KvnOmmReader : public OmmReader {
     }
   }
 
-  // Where the first line end (CR or LF) of `bytes` is; its size when none.
-  static std::size_t lineEnd(std::string_view bytes) {
+  // Where the first line end (CR or LF) of `bytes`, the unread rest of the
+  // block, is; its size when none. Most files have no lone CR: the block's
+  // next CR is looked for once and remembered until the reading passes it.
+  std::size_t lineEnd(std::string_view bytes) {
     const char* data = bytes.data();
-    const void* lineFeed = std::memchr(data, '\n', bytes.size());
-    const std::size_t limit = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) : bytes.size();
-    const void* carriageReturn = std::memchr(data, '\r', limit);
-    return carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - data) : limit;
+    const char* blockEnd = data + bytes.size();
+    if (!carriageReturn_ || carriageReturn_ < data) {
+      const void* found = std::memchr(data, '\r', bytes.size());
+      carriageReturn_ = found ? static_cast<const char*>(found) : blockEnd;
+    }
+    const std::size_t limit = static_cast<std::size_t>(carriageReturn_ - data);
+    const void* lineFeed = std::memchr(data, '\n', limit);
+    return lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) : limit;
   }
 
   void keepPart(std::string_view part, bool& cut) {
@@ -228,6 +293,7 @@ class KvnOmmReader : public OmmReader {
   BlockView view_;
   FirstMessageKeys keys_;
   std::string line_;            // a line that runs over blocks, keeping its room
+  const char* carriageReturn_ = nullptr;  // the block's next CR, or its end; none when unknown
   bool versionSeen_ = false;    // the last call stopped at the next message's first line
   bool lineFeedAhead_ = false;  // the last line ended with a CR at a block's end
   bool faultAhead_ = false;     // the last call stopped at a line without "="

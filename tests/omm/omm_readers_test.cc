@@ -173,6 +173,34 @@ const ReaderCase kKvnCompletenessCases[] = {
      "EPOCH=E1;" + kThreeShown + "\n!62"},
 };
 
+// A later message's key is first matched against the key after the last one
+// found; a near miss must still be told apart, whatever the key's length.
+const std::string kFirstMessage = kVersion + "EPOCH = E1\nARG_OF_PERICENTER = 1\nMEAN_ANOMALY = 2\n" + kThree;
+const std::string kFirstShown = "EPOCH=E1;ARG_OF_PERICENTER=1;MEAN_ANOMALY=2;" + kThreeShown + "\n";
+
+const ReaderCase kKvnLaterKeyCases[] = {
+    {"the same keys, with blanks or none around =",
+     kFirstMessage + kVersion + "EPOCH=E2\nARG_OF_PERICENTER\t =3\n  MEAN_ANOMALY  =  4  \n" + kThree,
+     kFirstShown + "EPOCH=E2;ARG_OF_PERICENTER=3;MEAN_ANOMALY=4;" + kThreeShown + "\n$"},
+    {"a key that runs on past the expected one",
+     kFirstMessage + kVersion + "EPOCHS = E2\nARG_OF_PERICENTER = 3\nMEAN_ANOMALY_X = 4\nMEAN_ANOMALY = 5\n" + kThree,
+     kFirstShown + "ARG_OF_PERICENTER=3;MEAN_ANOMALY=5;" + kThreeShown + "~\n$"},
+    {"the expected key, then more than blanks before =",
+     kFirstMessage + kVersion + "EPOCH X = E2\nARG_OF_PERICENTER = 3\nMEAN_ANOMALY = 4\n" + kThree,
+     kFirstShown + "ARG_OF_PERICENTER=3;MEAN_ANOMALY=4;" + kThreeShown + "~\n$"},
+    {"keys that differ from the expected one in one byte, at its start, middle or end",
+     kFirstMessage + kVersion + "EPOCX = E2\nARG_OF_PXRICENTER = 3\nMEAN_ANOMALZ = 4\nXLEMENT_SET_NO = 9\n" +
+         "REV_AT_EPOCH = 8\nMEAN_MOTION_DOT = 0\n",
+     kFirstShown + "REV_AT_EPOCH=8;MEAN_MOTION_DOT=0;~\n$"},
+    {"keys in another order, each found",
+     kFirstMessage + kVersion + "MEAN_ANOMALY = 4\n" + kThree + "ARG_OF_PERICENTER = 3\nEPOCH = E2\n",
+     kFirstShown + "EPOCH=E2;ARG_OF_PERICENTER=3;MEAN_ANOMALY=4;" + kThreeShown + "\n$"},
+};
+
+TEST(KvnOmmReader, ALaterMessagesKeysAreNamedExactly) {
+  expectEntries(makeKvnOmmReader, kKvnLaterKeyCases, std::size(kKvnLaterKeyCases));
+}
+
 TEST(KvnOmmReader, AMessageWithoutTheKeysAFileMayBeCutBeforeIsIncomplete) {
   expectEntries(makeKvnOmmReader, kKvnCompletenessCases, std::size(kKvnCompletenessCases));
 }
