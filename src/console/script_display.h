@@ -1,10 +1,6 @@
 // The console as plain UTF-8 text lines without escape codes, for a standard
-// output that is no terminal (a file or pipe): each row once and in order,
-// as it scrolls off, when a prompt waits for a key (every row above the
-// prompt's), when a clear takes it away, and at the end (the final screen up
-// to its last non-blank row). The text goes out in blocks,
-// and at least every tenth of a second while the program works. There is no
-// bell.
+// output that is no terminal (a file or pipe): the plain transcript
+// (plain_transcript.h). There is no bell.
 //
 // With the keys on a terminal (`keysFromTerminal`), they are read one by one
 // in raw mode, the terminal taken by a TerminalGuard that writes nothing to
@@ -20,6 +16,7 @@
 #include <string>
 
 #include "console/line_echo.h"
+#include "console/plain_transcript.h"
 #include "console/posix_display.h"
 #include "console/terminal_guard.h"
 
@@ -28,11 +25,10 @@ namespace tleconv {
 class ScriptDisplay : public PosixDisplay {
  public:
   explicit ScriptDisplay(bool keysFromTerminal = false);
-  ~ScriptDisplay() override;  // writes what is still held back
 
-  void show(const ConsoleState& state, bool now) override;
-  void rowScrolledOff(const Cell* cells, int width) override;
-  void screenCleared(const ConsoleState& state) override;
+  void show(const ConsoleState& state, bool now) override { transcript_.show(state, now); }
+  void rowScrolledOff(const Cell* cells, int width) override { transcript_.rowScrolledOff(cells, width); }
+  void screenCleared(const ConsoleState& state) override { transcript_.screenCleared(state); }
   void beep() override {}
   void waitForBeep() override {}
   void lineEdited(std::string_view prompt, std::string_view typed, bool done) override;
@@ -46,18 +42,9 @@ class ScriptDisplay : public PosixDisplay {
   bool rawKeys() const override { return guard_ && guard_->rawKeys(); }
 
  private:
-  // The rows not yet out above row `end`.
-  void writeRowsBefore(const ConsoleState& state, int end);
-  void writeScreenRows(const ConsoleState& state);
-  void flush();
-
   std::unique_ptr<TerminalGuard> guard_;  // the terminal's keys, or only the ending signals
   std::optional<LineEcho> echo_;          // the edited line on standard error
-  std::string script_;
-  Clock::time_point lastFlushAt_{};
-  bool finished_ = false;
-  int rowsOut_ = 0;       // the screen's top rows already written (at a prompt)
-  bool editing_ = false;  // a line is being edited: its rows are written as they scroll or at the end
+  PlainTranscript transcript_;
 };
 
 }  // namespace tleconv

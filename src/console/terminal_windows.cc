@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/line_echo.h"
+#include "console/plain_transcript.h"
 #include "console/screen_renderer.h"
 #include "console/standard_output.h"
 
@@ -29,8 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 // While the program works, the screen is repainted at most 60 times a second.
 constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / 60);
-constexpr std::size_t kScriptBlock = 64 * 1024;
-constexpr std::chrono::milliseconds kScriptFlushInterval{100};
 constexpr std::string_view kPressAKey = " Appuyez sur une touche ";
 
 bool isConsole(HANDLE handle) {
@@ -292,65 +291,32 @@ class ConsoleDisplay : public Display {
 };
 
 // The console as plain UTF-8 text lines for a standard output that is no
-// console: each row as it scrolls off, the rows a clear takes away, and at
-// the end the final screen up to its last non-blank row. With the keys on a
+// console: the plain transcript (plain_transcript.h). With the keys on a
 // console, the line being edited is echoed on standard error.
 class PlainDisplay : public Display {
  public:
   explicit PlainDisplay(bool echoLine) {
-    script_.reserve(kScriptBlock);
     if (!echoLine) return;
     int columns = 80;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) columns = windowColumns(info);
     echo_.emplace(columns, [](std::string_view bytes) { writeStandardError(bytes); });
   }
-  ~PlainDisplay() override {
-    if (!finished_) flush();
-  }
 
-  void show(const ConsoleState&, bool now) override {
-    if (now || Clock::now() - lastFlushAt_ >= kScriptFlushInterval) flush();
-  }
-  void rowScrolledOff(const Cell* cells, int width) override {
-    script_ += rowAsUtf8(cells, width);
-    script_.push_back('\n');
-    if (script_.size() >= kScriptBlock) flush();
-  }
-  void screenCleared(const ConsoleState& state) override { writeScreenRows(state); }
+  void show(const ConsoleState& state, bool now) override { transcript_.show(state, now); }
+  void rowScrolledOff(const Cell* cells, int width) override { transcript_.rowScrolledOff(cells, width); }
+  void screenCleared(const ConsoleState& state) override { transcript_.screenCleared(state); }
   void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {
+    if (done) transcript_.lineDone();
     if (echo_) echo_->show(prompt, typed, done);
   }
   void beep() override {}
   void waitForBeep() override {}
-  void finish(const ConsoleState& state) override {
-    if (finished_) return;
-    writeScreenRows(state);
-    flush();
-    finished_ = true;
-  }
+  void finish(const ConsoleState& state) override { transcript_.finish(state); }
 
  private:
-  void writeScreenRows(const ConsoleState& state) {
-    int last = kScreenRows;
-    while (last > 0 && rowAsUtf8(&state.cell(last, 1), state.width).empty()) --last;
-    for (int row = 1; row <= last; ++row) {
-      script_ += rowAsUtf8(&state.cell(row, 1), state.width);
-      script_.push_back('\n');
-    }
-    if (script_.size() >= kScriptBlock) flush();
-  }
-  void flush() {
-    lastFlushAt_ = Clock::now();
-    if (script_.empty()) return;
-    writeStandardOutput(script_);
-    script_.clear();
-  }
-
   std::optional<LineEcho> echo_;
-  std::string script_;
-  Clock::time_point lastFlushAt_{};
-  bool finished_ = false;
+  PlainTranscript transcript_;
 };
 
 // The console's key events: Backspace, the Left arrow, Esc, Enter and the
