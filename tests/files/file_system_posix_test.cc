@@ -23,6 +23,7 @@
 namespace tleconv {
 namespace {
 
+using testing::contentOpenedAs;
 using testing::raisedNumber;
 using testing::readFile;
 using testing::TemporaryFolder;
@@ -35,19 +36,6 @@ std::set<std::string> namesIn(const std::string& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
-}
-
-// The bytes of the file that `name` opens for reading, or "!" and the error
-// number the open raised.
-std::string contentOpenedAs(PosixFileSystem& files, std::string_view name) {
-  std::string content;
-  const int raised = raisedNumber([&] {
-    FileSystem::Handle file = files.openForReading(name);
-    char buffer[256];
-    while (std::size_t got = files.read(file, buffer, sizeof buffer)) content.append(buffer, got);
-    files.close(file);
-  });
-  return raised != 0 ? "!" + std::to_string(raised) : content;
 }
 
 struct ErrnoCase {

@@ -13,6 +13,7 @@
 namespace tleconv {
 namespace {
 
+using testing::contentOpenedAs;
 using testing::raisedNumber;
 using testing::TemporaryFolder;
 
@@ -29,19 +30,6 @@ void put(const std::string& utf8Path, const std::string& bytes) {
 std::string bytesOf(const std::string& utf8Path) {
   std::ifstream in(pathOf(utf8Path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes of the file that `name` opens for reading, or "!" and the error
-// number the open raised.
-std::string contentOpenedAs(WindowsFileSystem& files, std::string_view name) {
-  std::string content;
-  const int raised = raisedNumber([&] {
-    FileSystem::Handle file = files.openForReading(name);
-    char buffer[256];
-    while (std::size_t got = files.read(file, buffer, sizeof buffer)) content.append(buffer, got);
-    files.close(file);
-  });
-  return raised != 0 ? "!" + std::to_string(raised) : content;
 }
 
 // A folder part that makes every path in it longer than 260 characters.

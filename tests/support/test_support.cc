@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/errors.h"
+#include "files/file_system.h"
 
 namespace tleconv::testing {
 
@@ -51,6 +52,17 @@ int raisedNumber(const std::function<void()>& call) {
     return error.number();
   }
   return 0;
+}
+
+std::string contentOpenedAs(FileSystem& files, std::string_view name) {
+  std::string content;
+  const int raised = raisedNumber([&] {
+    FileSystem::Handle file = files.openForReading(name);
+    char buffer[256];
+    while (std::size_t got = files.read(file, buffer, sizeof buffer)) content.append(buffer, got);
+    files.close(file);
+  });
+  return raised != 0 ? "!" + std::to_string(raised) : content;
 }
 
 TemporaryFolder::TemporaryFolder() {

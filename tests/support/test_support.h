@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+namespace tleconv {
+class FileSystem;
+}
+
 namespace tleconv::testing {
 
 // Blanks shown as "_" (and "_" read as a blank), as the examples write them.
@@ -20,6 +24,10 @@ std::string withoutNameTrailingBlanks(std::string_view records);
 
 // The number of the error the call raises, or 0 when it raises none.
 int raisedNumber(const std::function<void()>& call);
+
+// What a file system's read of the file `name` gives: its content, or "!"
+// and the number of the error the open or a read raised.
+std::string contentOpenedAs(FileSystem& files, std::string_view name);
 
 // Expects the call to raise the error `number`.
 #define EXPECT_RAISES(number, statement) \
