@@ -102,14 +102,25 @@ if [ "$(id -u)" -eq 0 ]; then
     printf 'OLD\r\n' >"$readonly_dir/$side/AMSAT.ITK"
     chmod 444 "$readonly_dir/$side/AMSAT.ITK"
   done
+  # The clone may lie in a folder that user cannot enter (/root, a mktemp -d
+  # folder): the programs and the prefix script are copied where it can.
+  mkdir -p "$readonly_dir/bin"
+  cp "$linux" "$readonly_dir/bin/tleconv"
+  cp "$exe" "$readonly_dir/bin/tleconv.exe"
+  cp "$root/scripts/wine-prefix.sh" "$readonly_dir/bin/wine-prefix.sh"
   chown -R 65534:65534 "$readonly_dir"
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$readonly_dir/home" "$@"; }
-  as_nobody "$root/scripts/wine-prefix.sh" "$readonly_dir/home/prefix" >/dev/null
+  if ! as_nobody test -x "$readonly_dir/bin/tleconv"; then
+    echo "FAIL wine: read-only AMSAT.ITK: uid 65534 cannot reach $readonly_dir (TMPDIR closed to that user?)" >&2
+    failures=$((failures + 1))
+  fi
+  as_nobody "$readonly_dir/bin/wine-prefix.sh" "$readonly_dir/home/prefix" >/dev/null
   status_linux=0
   status_windows=0
-  (cd "$readonly_dir/linux" && as_nobody "$linux" sample.tle >../linux.out 2>&1) || status_linux=$?
+  (cd "$readonly_dir/linux" && as_nobody "$readonly_dir/bin/tleconv" sample.tle >../linux.out 2>&1) || status_linux=$?
   (cd "$readonly_dir/windows" &&
-    as_nobody env WINEPREFIX="$readonly_dir/home/prefix" wine "$exe" sample.tle >../windows.out 2>&1) || status_windows=$?
+    as_nobody env WINEPREFIX="$readonly_dir/home/prefix" wine "$readonly_dir/bin/tleconv.exe" sample.tle \
+      >../windows.out 2>&1) || status_windows=$?
   if [ "$status_linux" != "$status_windows" ] || ! cmp -s "$readonly_dir/linux.out" "$readonly_dir/windows.out" ||
     ! cmp -s "$readonly_dir/linux/AMSAT.ITK" "$readonly_dir/windows/AMSAT.ITK"; then
     echo "FAIL wine: read-only AMSAT.ITK (exit status $status_windows, Linux $status_linux)" >&2
