@@ -1,17 +1,22 @@
 #include "base/errors.h"
 
+#include <atomic>
+
 namespace tleconv {
 namespace {
 
-int gPlace = 0;
-int gPendingFloatError = 0;
+// The place is the program's: a thread that raises while another sets it
+// reads a whole value. The floating state is each thread's own, as its
+// floating unit is.
+std::atomic<int> gPlace{0};
+thread_local int gPendingFloatError = 0;
 
 }  // namespace
 
 const char* RaisedError::what() const noexcept { return "tleconv error"; }
 
-void setErrorPlace(int place) { gPlace = place; }
-int currentErrorPlace() { return gPlace; }
+void setErrorPlace(int place) { gPlace.store(place, std::memory_order_relaxed); }
+int currentErrorPlace() { return gPlace.load(std::memory_order_relaxed); }
 
 void raiseError(int number) {
   // The floating unit needs no reset here: every floating step of the
@@ -21,7 +26,7 @@ void raiseError(int number) {
     number = gPendingFloatError;
     gPendingFloatError = 0;
   }
-  throw RaisedError(number, gPlace);
+  throw RaisedError(number, currentErrorPlace());
 }
 
 int pendingFloatError() { return gPendingFloatError; }

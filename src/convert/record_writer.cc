@@ -23,11 +23,10 @@ constexpr int kDecayColumns = 15;  // the decay text ends in the record's value 
 // and "+" 2.
 constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
 
-// The record's bytes in a buffer of their own. The longest record holds a
-// marked name of 285 bytes and twelve lines of at most 50 bytes.
+// The record's bytes, put at the caller's room.
 class RecordBytes {
  public:
-  static constexpr std::size_t kCapacity = 2048;
+  explicit RecordBytes(char* room) : at_(room) {}
 
   void put(std::string_view text) {
     if (text.empty()) return;  // an empty view may hold no pointer at all
@@ -52,11 +51,10 @@ class RecordBytes {
     put(unit);
     lineEnd();
   }
-  std::string_view view() const { return {bytes_, static_cast<std::size_t>(at_ - bytes_)}; }
+  char* end() const { return at_; }
 
  private:
-  char bytes_[kCapacity];
-  char* at_ = bytes_;
+  char* at_;
 };
 
 }  // namespace
@@ -149,18 +147,24 @@ std::int16_t recordChecksum(const ElementSet& set) {
   return checksumOf(set, formatGeneralToBuffer(set.eccentricity), decayGeneralText(set.decay));
 }
 
-Text recordText(const ElementSet& set) {
-  RecordBytes record;
+char* putRecord(char* out, const ElementSet& set) {
+  RecordBytes record(out);
   putRecord(record, set);
-  return Text(record.view());
+  return record.end();
+}
+
+Text recordText(const ElementSet& set) {
+  char bytes[kMaxRecordBytes];
+  const char* const end = putRecord(bytes, set);
+  return Text(bytes, static_cast<std::size_t>(end - bytes));
 }
 
 void writeRecord(RecordBlock& records, const ElementSet& set) {
   // The record is built whole and goes into the block whole.
-  static_assert(RecordBytes::kCapacity <= RecordBlock::kBlockBytes);
-  RecordBytes record;
-  putRecord(record, set);
-  records.append(record.view());
+  static_assert(kMaxRecordBytes <= RecordBlock::kBlockBytes);
+  char bytes[kMaxRecordBytes];
+  const char* const end = putRecord(bytes, set);
+  records.append(std::string_view(bytes, static_cast<std::size_t>(end - bytes)));
 }
 
 }  // namespace tleconv

@@ -2,6 +2,7 @@
 // CR LF ends, with the record checksum summed over the set's texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,15 @@ Text decayRateText(float decay);
 
 // The record checksum of a set.
 std::int16_t recordChecksum(const ElementSet& set);
+
+// The most bytes a record takes: a marked name of 285 bytes and twelve lines
+// of at most 50 bytes.
+inline constexpr std::size_t kMaxRecordBytes = 2048;
+
+// Puts the set's record at `out`, which has room for kMaxRecordBytes, and
+// returns where it ends. Touches nothing else, so sets may be put on
+// several threads at once.
+char* putRecord(char* out, const ElementSet& set);
 
 // The record's bytes, exactly as they go to the file.
 Text recordText(const ElementSet& set);
