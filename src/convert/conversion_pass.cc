@@ -1,12 +1,14 @@
 #include "convert/conversion_pass.h"
 
 #include <memory>
+#include <string_view>
 
 #include "base/errors.h"
 #include "base/extended.h"
 #include "convert/dialogue_texts.h"
 #include "convert/record_block.h"
 #include "convert/record_writer.h"
+#include "convert/set_makers.h"
 #include "convert/set_reader_factory.h"
 #include "elements/element_set.h"
 
@@ -49,26 +51,52 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // check digit is wrong) and written as a record.
   setErrorPlace(kPlaceReadSet);
   const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
-  ElementSet set;
+  const auto convertSet = [&](SetKind kind, const ElementSet& set, std::string_view record) {
+    setErrorPlace(kPlaceSetMessage);
+    if (kind == SetKind::kRejected) {
+      showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
+      return;
+    }
+    count = storeSingle(static_cast<Extended>(count) + 1);
+    checkFloat();
+    if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
+
+    setErrorPlace(kPlaceWriteRecord);
+    records.append(record);
+
+    setErrorPlace(kPlaceRedrawCount);
+    console.writeNumberAt(countRow, countColumn, count);
+  };
   try {
-    for (;;) {
-      setErrorPlace(kPlaceReadSet);
-      const SetKind kind = reader->nextElementSet(set);
-      if (kind == SetKind::kEndOfInput) break;
-      setErrorPlace(kPlaceSetMessage);
-      if (kind == SetKind::kRejected) {
-        showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
-        continue;
+    const unsigned makers = setMakerCount();
+    if (makers > 0 && !channels.readsStream(kInputChannel)) {
+      // A stored file: its sets are made on the makers' threads while the
+      // next ones are read.
+      SetMakers made(*reader, makers);
+      for (;;) {
+        setErrorPlace(kPlaceReadSet);
+        const ElementSet* set = nullptr;
+        std::string_view record;
+        const SetKind kind = made.next(set, record);
+        if (kind == SetKind::kEndOfInput) break;
+        convertSet(kind, *set, record);
       }
-      count = storeSingle(static_cast<Extended>(count) + 1);
-      checkFloat();
-      if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
-
-      setErrorPlace(kPlaceWriteRecord);
-      writeRecord(records, set);
-
-      setErrorPlace(kPlaceRedrawCount);
-      console.writeNumberAt(countRow, countColumn, count);
+    } else {
+      // A stream: each set is converted as soon as it has come, so that the
+      // count keeps up with a slow producer.
+      ElementSet set;
+      char record[kMaxRecordBytes];
+      for (;;) {
+        setErrorPlace(kPlaceReadSet);
+        const SetKind kind = reader->nextElementSet(set);
+        if (kind == SetKind::kEndOfInput) break;
+        std::string_view bytes;
+        if (kind == SetKind::kAccepted) {
+          setErrorPlace(kPlaceWriteRecord);
+          bytes = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
+        }
+        convertSet(kind, set, bytes);
+      }
     }
   } catch (...) {
     // A fault in the input (or on the screen) keeps the records before it.

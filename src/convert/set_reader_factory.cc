@@ -12,7 +12,9 @@ namespace {
 class TwoLineChannelReader : public SetReader {
  public:
   TwoLineChannelReader(ChannelTable& channels, int number) : fields_(channels, number), reader_(fields_) {}
-  SetKind nextElementSet(ElementSet& set) override { return reader_.nextElementSet(set); }
+  void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
+  SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
+  SetKind makePending(std::size_t place, ElementSet& set) override { return reader_.makePending(place, set); }
 
  private:
   ChannelFields fields_;
@@ -23,7 +25,9 @@ class OmmChannelReader : public SetReader {
  public:
   OmmChannelReader(ChannelTable& channels, int number, ElementFileKind kind)
       : bytes_(channels, number), reader_(kind, bytes_) {}
-  SetKind nextElementSet(ElementSet& set) override { return reader_.nextElementSet(set); }
+  void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
+  SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
+  SetKind makePending(std::size_t place, ElementSet& set) override { return reader_.makePending(place, set); }
 
  private:
   ChannelBytes bytes_;

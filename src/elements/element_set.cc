@@ -238,7 +238,7 @@ char lineCheckDigit(std::string_view line) {
   return static_cast<char>('0' + sum % 10);
 }
 
-SetKind ElementSetReader::nextElementSet(ElementSet& set) {
+SetKind ElementSetReader::readPending(std::size_t place, ElementSet& set) {
   FieldSource& source = source_;
   LineWindow& window = window_;
   if (!fillWindow(source, window)) return SetKind::kEndOfInput;
@@ -249,7 +249,17 @@ SetKind ElementSetReader::nextElementSet(ElementSet& set) {
     cutNameAndCatalog(window, set);
     return SetKind::kRejected;
   }
-  cutElementSet(window, set);
+  // The lines change places with the place's old ones, whose room the next
+  // window fills.
+  LineWindow& kept = pending_[place];
+  std::swap(kept.nameLine, window.nameLine);
+  std::swap(kept.line1, window.line1);
+  std::swap(kept.line2, window.line2);
+  return SetKind::kPending;
+}
+
+SetKind ElementSetReader::makePending(std::size_t place, ElementSet& set) {
+  cutElementSet(pending_[place], set);
   return SetKind::kAccepted;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "elements/line_format.h"
@@ -66,22 +67,25 @@ struct ElementSet {
 // The marked name's tail after the name line and nine blanks.
 inline constexpr char kChecksumMark[] = "(erreur checksum 2-L)";
 
-// Reads the sets of one two-line input, one call at a time. A set is rejected
-// when a line is not 69 characters long; only nameLine and catalogText are
-// then set.
+// Reads the sets of one two-line input. A set is rejected when a line is not
+// 69 characters long; only nameLine and catalogText are then set. A pending
+// set is its three lines; making it cuts them.
 class ElementSetReader : public SetReader {
  public:
   explicit ElementSetReader(FieldSource& source) : source_(source) {}
-  // Reads the next set from the source into `set`. Errors of the source and
-  // of storing a value too large for its precision (6) pass through; the set
-  // in progress is then lost.
-  SetKind nextElementSet(ElementSet& set) override;
+  // Errors of the source pass through readPending, those of storing a value
+  // too large for its precision (6) through makePending; the set in
+  // progress is then lost.
+  void keepPlaces(std::size_t count) override { pending_.resize(count); }
+  SetKind readPending(std::size_t place, ElementSet& set) override;
+  SetKind makePending(std::size_t place, ElementSet& set) override;
 
  private:
   FieldSource& source_;
-  // Every call fills the window afresh; it is kept only so that its texts'
-  // storage serves the next call.
+  // Every read fills the window afresh; it is kept only so that its texts'
+  // storage serves the next read, as the places' do.
   LineWindow window_;
+  std::vector<LineWindow> pending_;
 };
 
 // The name a set goes by, everywhere its name line shows or counts: the name

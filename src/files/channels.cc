@@ -65,6 +65,7 @@ struct ChannelTable::Channel {
   std::size_t filled = 0;    // bytes of data in the block (up to a 0x1A)
   std::size_t position = 0;  // the next byte to read
   bool dataEnded = false;    // the physical end or a 0x1A met: no block follows
+  bool stream = false;       // a FIFO, a pipe or a device: bytes come as they come
 
   // Makes sure a byte is waiting at the read position, reading the next block
   // when the current one is used up. False when the data are exhausted.
@@ -182,11 +183,15 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
       return files_.createFile(name);
     }
   });
+  if (mode == ChannelMode::Input) open_.back()->stream = namesStream(name);
 }
 
 void ChannelTable::openStandardInput(int number) {
   openWith(number, ChannelMode::Input, [&] { return files_.openStandardInput(); });
+  open_.back()->stream = true;
 }
+
+bool ChannelTable::readsStream(int number) { return inputChannel(number).stream; }
 
 bool ChannelTable::namesStream(std::string_view name) const {
   const std::optional<NamedFile> file = files_.fileNamed(name);

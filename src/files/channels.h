@@ -46,6 +46,9 @@ class ChannelTable {
   // than a stored file: its bytes can be read only once, as they come, and
   // it is never written to. Opens nothing.
   bool namesStream(std::string_view name) const;
+  // Whether the Input channel reads a stream (standard input, or a name
+  // that leads to one): a read may wait for the bytes to come.
+  bool readsStream(int number);
 
   // The next field of an Input channel. The data ending while spaces are
   // skipped, inside a plain field or before a closing quote raises 62.

@@ -177,10 +177,19 @@ OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
   }
 }
 
-SetKind OmmSetReader::nextElementSet(ElementSet& set) {
-  if (!reader_->nextEntry(entry_)) return SetKind::kEndOfInput;
-  const bool accepted = ommElementSet(entry_, window_, set);
-  return accepted && entry_.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
+void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
+
+SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
+  OmmEntry& entry = places_[place].entry;
+  if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
+  entry.keepOwnTexts();  // the reader reads on before the entry is made
+  return SetKind::kPending;
+}
+
+SetKind OmmSetReader::makePending(std::size_t place, ElementSet& set) {
+  Place& kept = places_[place];
+  const bool accepted = ommElementSet(kept.entry, kept.window, set);
+  return accepted && kept.entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
 }
 
 }  // namespace tleconv

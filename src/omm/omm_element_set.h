@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "omm/byte_source.h"
 #include "omm/element_file_kind.h"
@@ -28,23 +29,31 @@ inline constexpr std::size_t kMaxNameLineLength = 255;
 // raises nothing: every accepted value fits.
 bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set);
 
-// The sets of an OMM file, one call at a time, as ElementSetReader gives the
-// sets of a two-line file.
+// The sets of an OMM file, as ElementSetReader gives the sets of a two-line
+// file. A pending set is its entry, read whole; making it makes the entry's
+// set.
 class OmmSetReader : public SetReader {
  public:
   // A kind other than the four OMM formats, and an XML document with a
   // DOCTYPE, raise 62: the file is malformed as a whole.
   OmmSetReader(ElementFileKind kind, ByteSource& source);
-  // The next entry's set: accepted, rejected (only nameLine is set) or the
-  // end of the input. An entry the reader marks incomplete is rejected. A
-  // file malformed from some point on raises 62 there; the sets before it
-  // have been given.
-  SetKind nextElementSet(ElementSet& set) override;
+  void keepPlaces(std::size_t count) override;
+  // The next entry, kept in the place, or the end of the input. A file
+  // malformed from some point on raises 62 there; the entries before it
+  // have been read.
+  SetKind readPending(std::size_t place, ElementSet& set) override;
+  // The entry's set: accepted, or rejected (only nameLine is set). An entry
+  // the reader marks incomplete is rejected.
+  SetKind makePending(std::size_t place, ElementSet& set) override;
 
  private:
   std::unique_ptr<OmmReader> reader_;
-  OmmEntry entry_;
-  LineWindow window_;
+  // Each place's entry and the lines made on the way, kept for their room.
+  struct Place {
+    OmmEntry entry;
+    LineWindow window;
+  };
+  std::vector<Place> places_;
 };
 
 }  // namespace tleconv

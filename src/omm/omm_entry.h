@@ -64,6 +64,16 @@ class OmmEntry {
     isReferred_[index(field)] = true;
     present_[index(field)] = !text.empty();
   }
+  // Copies every text that refers to the reader's bytes into the entry, so
+  // that it stays valid after the reader's next entry (an entry kept while
+  // the reader reads on).
+  void keepOwnTexts() {
+    for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
+      if (!isReferred_[i]) continue;
+      values_[i].assign(referred_[i]);
+      isReferred_[i] = false;
+    }
+  }
   // Adds to the text of a field already set (for readers that get a value
   // in several pieces).
   void append(OmmField field, std::string_view text);

@@ -1,0 +1,14 @@
+#include "elements/set_reader.h"
+
+namespace tleconv {
+
+SetKind SetReader::nextElementSet(ElementSet& set) {
+  if (!placeKept_) {
+    keepPlaces(1);
+    placeKept_ = true;
+  }
+  const SetKind kind = readPending(0, set);
+  return kind == SetKind::kPending ? makePending(0, set) : kind;
+}
+
+}  // namespace tleconv

@@ -1,0 +1,204 @@
+#include "convert/set_makers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "convert/conversion_pass.h"
+#include "convert/record_writer.h"
+#include "support/element_fixtures.h"
+#include "support/test_support.h"
+
+namespace tleconv {
+namespace {
+
+using ::tleconv::testing::kIssLine1;
+using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::kIssName;
+using ::tleconv::testing::patched;
+
+// Pieces from a list; the piece at `failAt` raises `failure` instead.
+class Pieces : public FieldSource {
+ public:
+  explicit Pieces(std::vector<std::string> pieces, std::size_t failAt = SIZE_MAX, int failure = 0)
+      : pieces_(std::move(pieces)), failAt_(failAt), failure_(failure) {}
+  void nextField(Text& piece) override {
+    if (next_ == failAt_) raiseError(failure_);
+    piece = pieces_.at(next_++);
+  }
+  bool exhausted() override { return next_ >= pieces_.size(); }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t next_ = 0;
+  std::size_t failAt_;
+  int failure_;
+};
+
+// A file of `sets` sets, each its own (its element set and revolution
+// numbers count up), with rejected sets, sets with a wrong check digit and
+// text between sets scattered through it. The set at `overflowAt` holds an
+// inclination too large for double precision.
+std::vector<std::string> mixedSets(int sets, int overflowAt = -1) {
+  std::vector<std::string> pieces;
+  for (int i = 0; i < sets; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", i % 10000);
+    std::string line1 = patched(kIssLine1, 65, number);
+    std::snprintf(number, sizeof number, "%05d", i % 100000);
+    std::string line2 = patched(kIssLine2, 64, number);
+    if (i == overflowAt) line2 = patched(line2, 9, "999E306_");
+    if (i % 13 == 0) pieces.push_back("text between sets");
+    if (i % 7 == 3 && i != overflowAt) line2 += "  ";  // rejected: 71 characters
+    if (i % 11 == 5) line1[68] = line1[68] == '0' ? '1' : '0';  // a wrong check digit
+    pieces.push_back(kIssName + " " + std::to_string(i));
+    pieces.push_back(line1);
+    pieces.push_back(line2);
+  }
+  return pieces;
+}
+
+// What the pass takes of a set.
+struct Taken {
+  SetKind kind;
+  std::string nameLine;
+  bool checksumOk;
+  std::string record;
+  friend bool operator==(const Taken&, const Taken&) = default;
+};
+
+// The sets read and made one by one, on this thread, up to the first error.
+std::vector<Taken> oneByOne(const std::vector<std::string>& pieces) {
+  Pieces source(pieces);
+  ElementSetReader reader(source);
+  std::vector<Taken> taken;
+  ElementSet set;
+  try {
+    for (SetKind kind; (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
+      const bool accepted = kind == SetKind::kAccepted;
+      taken.push_back({kind, set.nameLine, accepted && set.checksumOk, accepted ? recordText(set) : ""});
+    }
+  } catch (const RaisedError&) {
+    resetFloatState();
+  }
+  return taken;
+}
+
+// The sets through the makers, and the error that ended them (number and
+// place), if any.
+struct ThroughMakers {
+  std::vector<Taken> taken;
+  std::optional<RaisedError> error;
+};
+
+ThroughMakers throughMakers(Pieces& source, unsigned makers, std::size_t stopAfter = SIZE_MAX) {
+  ElementSetReader reader(source);
+  ThroughMakers result;
+  SetMakers made(reader, makers);
+  try {
+    while (result.taken.size() < stopAfter) {
+      setErrorPlace(kPlaceReadSet);
+      const ElementSet* set = nullptr;
+      std::string_view record;
+      const SetKind kind = made.next(set, record);
+      if (kind == SetKind::kEndOfInput) break;
+      const bool accepted = kind == SetKind::kAccepted;
+      result.taken.push_back({kind, set->nameLine, accepted && set->checksumOk, std::string(accepted ? record : "")});
+    }
+  } catch (const RaisedError& error) {
+    result.error = error;
+  }
+  return result;
+}
+
+TEST(SetMakers, GiveEverySetInTheFilesOrderAsMadeOneByOne) {
+  struct Case {
+    int sets;
+    unsigned makers;
+  };
+  // Within one batch, exactly at batch ends, and over more batches than the
+  // ring holds.
+  const Case kCases[] = {{0, 1},   {1, 1},   {255, 2}, {256, 2},  {257, 2},
+                         {512, 1}, {785, 1}, {785, 2}, {1500, 3}, {2049, 4}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.sets) + " sets, " + std::to_string(c.makers) + " makers");
+    const std::vector<std::string> pieces = mixedSets(c.sets);
+    const std::vector<Taken> expected = oneByOne(pieces);
+    Pieces source(pieces);
+    const ThroughMakers made = throughMakers(source, c.makers);
+    EXPECT_FALSE(made.error.has_value());
+    ASSERT_EQ(made.taken.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(made.taken[i], expected[i]) << "set " << i;
+    }
+  }
+  // The mix holds each kind.
+  const std::vector<Taken> sample = oneByOne(mixedSets(40));
+  EXPECT_EQ(sample.size(), 40u);
+  EXPECT_EQ(sample[3].kind, SetKind::kRejected);
+  EXPECT_FALSE(sample[5].checksumOk);
+  EXPECT_TRUE(sample[6].checksumOk);
+}
+
+TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
+  constexpr int kSets = 800;
+  struct Case {
+    const char* name;
+    int overflowAt;            // a set whose making raises 6
+    std::size_t failingPiece;  // a piece whose reading raises 62
+    std::size_t setsBefore;    // the sets given before the error
+    int number;
+  };
+  // The pieces of set i start at 3 i plus one piece of text for every
+  // thirteenth set up to i (sets 0, 13, 26, ...).
+  const auto firstPiece = [](int set) { return static_cast<std::size_t>(3 * set + set / 13 + 1); };
+  const Case kCases[] = {
+      {"making the first set", 0, SIZE_MAX, 0, kOverflow},
+      {"making the last set of a batch", 255, SIZE_MAX, 255, kOverflow},
+      {"making the first set of the next batch", 256, SIZE_MAX, 256, kOverflow},
+      {"making a set batches later", 700, SIZE_MAX, 700, kOverflow},
+      {"reading the first set", -1, 0, 0, kInputPastEnd},
+      {"reading the name of set 256", -1, firstPiece(256), 256, kInputPastEnd},
+      {"reading a line of set 600", -1, firstPiece(600) + 2, 600, kInputPastEnd},
+      {"making set 300 and reading set 301", 300, firstPiece(301), 300, kOverflow},
+      {"reading set 300 and making set 301", 301, firstPiece(300), 300, kInputPastEnd},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> pieces = mixedSets(kSets, c.overflowAt);
+    // One by one, the same sets come before the fault.
+    std::vector<Taken> expected = oneByOne(pieces);
+    if (c.overflowAt >= 0) {
+      ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.overflowAt));
+    }
+    expected.resize(c.setsBefore);
+    for (const unsigned makers : {1U, 2U, 3U}) {
+      SCOPED_TRACE(std::to_string(makers) + " makers");
+      Pieces source(pieces, c.failingPiece, kInputPastEnd);
+      const ThroughMakers made = throughMakers(source, makers);
+      ASSERT_TRUE(made.error.has_value());
+      EXPECT_EQ(made.error->number(), c.number);
+      EXPECT_EQ(made.error->place(), kPlaceReadSet);
+      EXPECT_EQ(pendingFloatError(), 0);
+      EXPECT_EQ(made.taken, expected);
+    }
+  }
+}
+
+TEST(SetMakers, StopPromptlyWhenThePassEndsEarly) {
+  // A pass that fails writing leaves the makers with batches read ahead;
+  // they end without making the rest.
+  const std::vector<std::string> pieces = mixedSets(3000);
+  for (const std::size_t taken : {0UL, 1UL, 300UL, 2000UL}) {
+    Pieces source(pieces);
+    const ThroughMakers made = throughMakers(source, 2, taken);
+    EXPECT_EQ(made.taken.size(), taken);
+  }
+}
+
+}  // namespace
+}  // namespace tleconv
