@@ -6,8 +6,13 @@
 
 namespace tleconv {
 
-double storeDouble(Extended value) {
-  const double stored = static_cast<double>(value);
+namespace {
+
+// A store whose result is a not-a-number or an infinity: a not-a-number
+// records 5; a finite value that rounded beyond the destination's range
+// records 6; an infinity stays itself.
+template <typename Stored>
+Stored recordStoreFailure(Extended value, Stored stored) {
   if (std::isnan(value)) {
     recordFloatFailure(kIllegalFunctionCall);
   } else if (std::isinf(stored) && !std::isinf(value)) {
@@ -16,16 +21,11 @@ double storeDouble(Extended value) {
   return stored;
 }
 
-float storeSingle(Extended value) {
-  // One rounding, straight from the extended value (never through double).
-  const float stored = static_cast<float>(value);
-  if (std::isnan(value)) {
-    recordFloatFailure(kIllegalFunctionCall);
-  } else if (std::isinf(stored) && !std::isinf(value)) {
-    recordFloatFailure(kOverflow);
-  }
-  return stored;
-}
+}  // namespace
+
+double detail::recordDoubleFailure(Extended value, double stored) { return recordStoreFailure(value, stored); }
+float detail::recordSingleFailure(Extended value, float stored) { return recordStoreFailure(value, stored); }
+void detail::recordDivisionByZero() { recordFloatFailure(kDivisionByZero); }
 
 std::int16_t storeInteger(Extended value) {
   const Extended rounded = std::nearbyint(value);  // ties to even
@@ -34,11 +34,6 @@ std::int16_t storeInteger(Extended value) {
     return 0;
   }
   return static_cast<std::int16_t>(rounded);
-}
-
-Extended divideExtended(Extended a, Extended b) {
-  if (b == 0) recordFloatFailure(kDivisionByZero);
-  return a / b;
 }
 
 #if defined(__x86_64__) || defined(__i386__)

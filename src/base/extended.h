@@ -9,6 +9,7 @@
 // checkFloat. A bare cast in an algorithm would skip that record.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -33,15 +34,41 @@ inline constexpr double kPowersOfTen[19] = {
 // Stores a value in double or single precision: one rounding to nearest. A
 // finite value that rounds beyond the destination's range records error 6 and
 // stores an infinity of its sign; a not-a-number records error 5.
-double storeDouble(Extended value);
-float storeSingle(Extended value);
+inline double storeDouble(Extended value);
+inline float storeSingle(Extended value);
 // Stores a value in a signed 16-bit integer, rounding to nearest, ties to even;
 // a value outside -32768 to 32767 records error 6 and stores 0.
 std::int16_t storeInteger(Extended value);
 
 // a / b in extended precision; a division by zero (0 / 0 included) records
 // error 11.
-Extended divideExtended(Extended a, Extended b);
+inline Extended divideExtended(Extended a, Extended b);
+
+namespace detail {
+// What a store records when its result is not finite; a finite result, by
+// far the common one, records nothing and is decided in line.
+double recordDoubleFailure(Extended value, double stored);
+float recordSingleFailure(Extended value, float stored);
+void recordDivisionByZero();
+}  // namespace detail
+
+inline double storeDouble(Extended value) {
+  const double stored = static_cast<double>(value);
+  if (std::isfinite(stored)) [[likely]] return stored;
+  return detail::recordDoubleFailure(value, stored);
+}
+
+inline float storeSingle(Extended value) {
+  // One rounding, straight from the extended value (never through double).
+  const float stored = static_cast<float>(value);
+  if (std::isfinite(stored)) [[likely]] return stored;
+  return detail::recordSingleFailure(value, stored);
+}
+
+inline Extended divideExtended(Extended a, Extended b) {
+  if (b == 0) [[unlikely]] detail::recordDivisionByZero();
+  return a / b;
+}
 
 // 2^x - 1 for |x| <= 1, rounded once to the extended format. On x86-64 this is
 // the x87 f2xm1 instruction, so the rounding is that of a 64-bit-significand

@@ -1,5 +1,7 @@
 #include "elements/element_set.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -205,12 +207,13 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
 
 namespace {
 
-// What eight bytes add to a line's sum, each in its own byte: a digit its
-// value, a "-" 1, any other byte 0.
-std::uint64_t lineValues(std::uint64_t bytes) {
-  const std::uint64_t digits = bytes ^ (kEveryByte * '0');  // "0" to "9" become 0 to 9
-  const std::uint64_t isDigit = (lanesBelow(digits, 10) >> 7) * 0xFF;
-  return (digits & isDigit) + (lanesEqualTo(bytes, '-') >> 7);
+// What sixteen bytes add to a line's sum, each in its own byte: a digit its
+// value, a "-" 1, any other byte (a 0 past the line too) nothing.
+__m128i lineValues(__m128i bytes) {
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  const __m128i isMinus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+  return _mm_add_epi8(_mm_and_si128(values, isDigit), _mm_and_si128(isMinus, _mm_set1_epi8(1)));
 }
 
 }  // namespace
@@ -218,23 +221,22 @@ std::uint64_t lineValues(std::uint64_t bytes) {
 char lineCheckDigit(std::string_view line) {
   // The sum needs no parsing: parseNumber of a single byte is its digit
   // value. The sum is at most 68 x 9 = 612, a whole number whose general
-  // text ends in its units digit. Eight bytes are summed at a time, each in
-  // its own byte of a word (at most 9 x 9 = 81 there), and the bytes of the
-  // word are added up at the end.
+  // text ends in its units digit. Sixteen bytes are summed at a time, each
+  // in its own byte (at most 5 x 9 = 45 there over 68 columns), and the
+  // bytes are added up at the end.
   line = line.substr(0, kLineLength - 1);
-  std::uint64_t lanes = 0;
+  __m128i lanes = _mm_setzero_si128();
   std::size_t at = 0;
-  for (; at + 8 <= line.size(); at += 8) {
-    lanes += lineValues(loadLanes(line.data() + at));
+  for (; at + 16 <= line.size(); at += 16) {
+    lanes = _mm_add_epi8(lanes, lineValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at))));
   }
   if (at < line.size()) {
-    std::uint64_t bytes = 0;  // a byte 0 adds nothing
-    std::memcpy(&bytes, line.data() + at, line.size() - at);
-    lanes += lineValues(bytes);
+    const ShortLanes rest = loadShortLanes(line.data() + at, line.size() - at);
+    lanes = _mm_add_epi8(lanes, lineValues(_mm_set_epi64x(static_cast<long long>(rest.high),
+                                                          static_cast<long long>(rest.low))));
   }
-  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
-  const std::uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
-  const auto sum = static_cast<unsigned>((pairs * 0x0001000100010001) >> 48);
+  const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());  // each half's bytes summed
+  const auto sum = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
   return static_cast<char>('0' + sum % 10);
 }
 

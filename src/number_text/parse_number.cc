@@ -1,7 +1,12 @@
 #include "number_text/parse_number.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "base/byte_lanes.h"
 
 namespace tleconv {
 namespace {
@@ -66,9 +71,84 @@ Extended parseRadix(std::string_view text, std::size_t at) {
   return static_cast<Extended>(signedValue);
 }
 
+// The eight digit values 0 to 9 of a word, the first in the lowest lane, as
+// the number they spell with the first digit leading. Each step joins
+// neighbouring lanes (2, then 4, then 8 digits); no sum leaves its lane.
+std::uint64_t eightDigitsValue(std::uint64_t v) {
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+}
+
+// The direct path for the texts that fixed columns hold: at most 16 bytes,
+// wholly blanks, then one optional sign, then digits with at most one point.
+// Such a text reads as the general path reads it: its digits as the integer
+// M, one rounding of M / 10^k for its k digits after the point, +0 for M = 0.
+// False for any other text, which the general path then reads.
+bool parseShortField(std::string_view text, Extended& value) {
+  const std::size_t n = text.size();
+  if (n > 16) return false;
+  // The text ends in lane 15; the lanes before it hold zeros.
+  const ShortLanes lanes = loadShortLanesToEnd(text.data(), n);
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
+
+  // Step 1: the kind of each byte, one bit a lane (a zero is of no kind).
+  const __m128i digitValues = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
+  const auto marks = [&bytes](char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  };
+  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+  const unsigned point = marks('.');
+  const unsigned minus = marks('-');
+  const unsigned sign = marks('+') | minus;
+  // The lanes before the text count as blanks in front of it.
+  const unsigned blanks = marks(' ') | ((1u << (16 - n)) - 1);
+
+  // Step 2: the shape. Every lane of one of the kinds; the blanks all in
+  // front; a sign, if any, right after them; one point at most.
+  if ((digits | blanks | point | sign) != 0xFFFF) return false;
+  if ((blanks & (blanks + 1)) != 0) return false;
+  if (sign != 0 && sign != blanks + 1) return false;
+  if ((point & (point - 1)) != 0) return false;
+
+  // Step 3: the digits, every other lane 0. The lanes before the point move
+  // one lane on, over it: the blanks, the sign and the lane freed become
+  // leading zeros.
+  __m128i values = _mm_and_si128(digitValues, isDigit);
+  int fractionDigits = 0;
+  if (point != 0) {
+    const int at = std::countr_zero(point);
+    const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(at)));
+    const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
+    values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
+    fractionDigits = 15 - at;
+  }
+  const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
+  const std::uint64_t mantissa = (first != 0 ? eightDigitsValue(first) * 100'000'000 : 0) + eightDigitsValue(last);
+
+  // Step 4: one rounding of M / 10^k, as in the general path; M < 10^16
+  // converts exactly as a signed integer. No digit, or only zeros, is +0.
+  if (mantissa == 0) {
+    value = 0;
+    return true;
+  }
+  const Extended magnitude = static_cast<Extended>(static_cast<std::int64_t>(mantissa)) / powerOfTen(fractionDigits);
+  value = minus != 0 ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 Extended parseNumber(std::string_view text) {
+  Extended value;
+  if (parseShortField(text, value)) return value;
+  return parseNumberInSteps(text);
+}
+
+Extended parseNumberInSteps(std::string_view text) {
   std::size_t at = 0;
   const std::size_t end = text.size();
 

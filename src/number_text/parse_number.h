@@ -20,6 +20,12 @@ namespace tleconv {
 // Radix form: "&H" hexadecimal, "&O" or "&Q" octal, "&B" binary, "&" followed
 // by anything else octal; digits accumulate in 16 bits (beyond 65535 gives 0)
 // and are read as a signed 16-bit integer.
+//
+// A text of at most 16 bytes of blanks, a sign, digits and one point (every
+// field of a two-line set, as a rule) takes a direct path to the same value.
 Extended parseNumber(std::string_view text);
+
+// The same reading, by the general steps alone, whatever the text.
+Extended parseNumberInSteps(std::string_view text);
 
 }  // namespace tleconv

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/errors.h"
 #include "support/test_support.h"
@@ -132,6 +135,91 @@ TEST(ParseNumber, NeverRaisesOnAnyByte) {
     }
   }
   EXPECT_EQ(pendingFloatError(), 0);
+}
+
+// Texts of at most 16 bytes of blanks, signs, digits and points take a
+// direct path; these are its edges, each read both ways.
+constexpr const char* kShortFieldCases[] = {
+    // the shapes that fixed columns hold
+    "_51.6416", "247.4627", "0006703", "15.72125391", "_.00012345", "-.00002182", "+.00001234",
+    "108264.51782528", "98123.45678901", "_999", "25544", "_____", "0000000", "-0.000", "-0",
+    // every length from 0 to 17 around the two loads
+    "", "1", "12", "123", "1234", "12345", "123456", "1234567", "12345678", "123456789",
+    "1234567890", "12345678901", "123456789012", "1234567890123", "12345678901234",
+    "123456789012345", "1234567890123456", "12345678901234567", "1234567890123456.",
+    ".123456789012345", "________________", "_______________5", "5_______________",
+    // a point alone, at either end, twice; a sign alone, late, twice
+    ".", "_.", "._", "5.", ".5", "-.", "1.2.3", "..5", "-", "+", "_-", "-_5", "--5", "+-5", "5-", "1-2",
+    // blanks inside or behind, other blanks
+    "_5_12", "5_", "\t5", "\n5", "\r5", "5\t",
+    // exponents, radix forms, letters
+    "1E5", "1.5E3", "1e-2", "1D2", "1E", "2E_3", "&H1F", "_&17", "12F", "A0000",
+    // 18 and 19 digits (more than a short field holds)
+    "123456789012345678", "1234567890123456789", "12345678901234567.8", "123456789012345678.9",
+    "0000000000000000001", "_123456789012345678",
+};
+
+// A byte to go in a test text: "_" a blank, "\t", "\n" and "\r" the control.
+std::string unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char c = text[++i];
+      out.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : '\r');
+    } else {
+      out.push_back(text[i] == '_' ? ' ' : text[i]);
+    }
+  }
+  return out;
+}
+
+// The same value, bit for bit, the sign of a zero included.
+void expectSameAsTheSteps(const std::string& text) {
+  const Extended direct = parseNumber(text);
+  const Extended steps = parseNumberInSteps(text);
+  EXPECT_EQ(direct, steps) << '"' << text << '"';
+  EXPECT_EQ(std::signbit(direct), std::signbit(steps)) << '"' << text << '"';
+}
+
+TEST(ParseNumber, ShortFieldsReadAsTheGeneralSteps) {
+  for (const char* c : kShortFieldCases) expectSameAsTheSteps(unescaped(c));
+}
+
+TEST(ParseNumber, EveryShortTextOfFieldBytesReadsAsTheGeneralSteps) {
+  // Every text of up to 6 bytes of these, and random ones of up to 17.
+  constexpr char kBytes[] = {' ', '-', '+', '.', '0', '1', '9', 'E'};
+  std::string text;
+  for (int length = 0; length <= 6; ++length) {
+    int combinations = 1;
+    for (int i = 0; i < length; ++i) combinations *= 8;
+    for (int k = 0; k < combinations; ++k) {
+      text.clear();
+      for (int i = 0, rest = k; i < length; ++i, rest /= 8) text.push_back(kBytes[rest % 8]);
+      expectSameAsTheSteps(text);
+    }
+  }
+  std::uint64_t state = 88172645463325252u;  // xorshift64
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int k = 0; k < 200000; ++k) {
+    const auto length = static_cast<int>(next() % 18);
+    const auto blankRun = static_cast<int>(next() % 6);
+    text.clear();
+    for (int i = 0; i < length; ++i) {
+      const std::uint64_t r = next();
+      // Mostly digits after a few blanks, now and then a sign or a point.
+      char c = static_cast<char>('0' + r % 10);
+      if (i < blankRun) c = ' ';
+      if (r % 97 == 0) c = kBytes[(r >> 8) % 8];
+      if (r % 13 == 0) c = '.';
+      text.push_back(c);
+    }
+    expectSameAsTheSteps(text);
+  }
 }
 
 }  // namespace
