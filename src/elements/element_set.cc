@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -54,11 +55,24 @@ bool lineOneAndTwo(std::string_view line1, std::string_view line2) {
 
 bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1, window.line2); }
 
-// parseNumber of the text, stored in double precision.
+// parseNumber of the text, stored in double precision. Only a store that
+// is not finite can have recorded a failure, which is then raised at once.
 double parseToDouble(std::string_view text) {
   const double value = storeDouble(parseNumber(text));
-  checkFloat();
+  if (!std::isfinite(value)) [[unlikely]] checkFloat();
   return value;
+}
+
+// The field of `width` characters at `column` into the text. A text that
+// already has the field's length (the last set's field, as a rule) takes the
+// bytes in place, a fixed number of them; any other is assigned.
+template <std::size_t width>
+void cutField(std::string_view line, std::size_t column, Text& text) {
+  if (line.size() >= column - 1 + width && text.size() == width) [[likely]] {
+    std::memcpy(text.data(), line.data() + column - 1, width);
+  } else {
+    text.assign(columns(line, column, width));
+  }
 }
 
 // Fills the window with three fresh pieces; false at the end of the input.
@@ -102,11 +116,19 @@ Extended epochYear(std::string_view field) {
 }
 
 void cutEpoch(std::string_view line1, Text& epochText) {
-  const std::string_view field = columns(line1, 19, 14);
-  epochText.clear();
+  constexpr std::size_t kColumn = 19;
+  constexpr std::size_t kWidth = 14;
+  const std::string_view field = columns(line1, kColumn, kWidth);
   // Years 00 to 57 (57 included) get the "1" in front: 08264.5 is 108264.5.
-  if (epochYear(field) <= kLastPrefixedYear) epochText.push_back('1');
-  epochText.append(field);
+  const bool prefixed = epochYear(field) <= kLastPrefixedYear;
+  if (field.size() == kWidth && epochText.size() == kWidth + prefixed) [[likely]] {
+    epochText[0] = '1';  // overwritten by the field when there is no prefix
+    std::memcpy(epochText.data() + prefixed, field.data(), kWidth);
+  } else {
+    epochText.clear();
+    if (prefixed) epochText.push_back('1');
+    epochText.append(field);
+  }
   // Blanks at positions 2 to 6, counted after any prefix, become zeros.
   for (std::size_t i = 1; i < 6 && i < epochText.size(); ++i) {
     if (epochText[i] == ' ') epochText[i] = '0';
@@ -114,7 +136,7 @@ void cutEpoch(std::string_view line1, Text& epochText) {
 }
 
 void cutDecay(std::string_view line1, Text& decayText) {
-  decayText.assign(columns(line1, 34, 10));
+  cutField<10>(line1, 34, decayText);
   // A last digit 0 becomes 1: _.00000000 reads as _.00000001.
   if (decayText.back() == '0') decayText.back() = '1';
 }
@@ -155,18 +177,21 @@ void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& 
 void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& set) {
   cutEpoch(line1, set.epochText);
   cutDecay(line1, set.decayText);
-  set.elementSetText.assign(columns(line1, 65, 4));
-  set.inclinationText.assign(columns(line2, 9, 8));
-  set.nodeText.assign(columns(line2, 18, 8));
-  set.eccentricityText.assign(columns(line2, 27, 7));
-  set.perigeeText.assign(columns(line2, 35, 8));
-  set.anomalyText.assign(columns(line2, 44, 8));
-  set.motionText.assign(columns(line2, 53, 11));
-  set.revText.assign(columns(line2, 64, 5));
+  cutField<4>(line1, 65, set.elementSetText);
+  cutField<8>(line2, 9, set.inclinationText);
+  cutField<8>(line2, 18, set.nodeText);
+  cutField<7>(line2, 27, set.eccentricityText);
+  cutField<8>(line2, 35, set.perigeeText);
+  cutField<8>(line2, 44, set.anomalyText);
+  cutField<11>(line2, 53, set.motionText);
+  cutField<5>(line2, 64, set.revText);
 
+  // A failure still pending from before is raised before any value is
+  // stored; after that only the stores record one, each raised at once.
+  checkFloat();
   set.epoch = parseToDouble(set.epochText);
   set.decay = storeSingle(parseNumber(set.decayText));
-  checkFloat();
+  if (!std::isfinite(set.decay)) [[unlikely]] checkFloat();
   set.elementSet = parseToDouble(set.elementSetText);
   set.inclination = parseToDouble(set.inclinationText);
   set.node = parseToDouble(set.nodeText);
@@ -175,7 +200,7 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   double eccentricity = parseToDouble(set.eccentricityText);
   for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) {
     eccentricity = storeDouble(divideExtended(eccentricity, 10));
-    checkFloat();
+    if (!std::isfinite(eccentricity)) [[unlikely]] checkFloat();
   }
   set.eccentricity = eccentricity;
   set.perigee = parseToDouble(set.perigeeText);

@@ -1,13 +1,15 @@
 #include "files/channels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
 
-#include "base/byte_lanes.h"
 #include "base/errors.h"
 #include "number_text/general_text.h"
 
@@ -32,18 +34,25 @@ const char* findQuote(const char* begin, const char* end) {
   return quote != nullptr ? static_cast<const char*>(quote) : end;
 }
 
-// The first comma, CR or LF in [begin, end), or end; eight bytes at a time.
-// A word without a comma and without a byte below 0x0E (where CR and LF
-// are) holds none; only the rare other word is looked at byte by byte.
+// An Input channel's block is followed by this many bytes, so that a search
+// may load sixteen bytes at any byte of the data. They, like the rest of the
+// block, are zeros until data land there.
+constexpr std::size_t kBlockPadding = 15;
+
+// The first comma, CR or LF in [begin, end), or end; sixteen bytes at a
+// time. A load may reach up to 15 bytes past end: begin and end lie in a
+// block's data, and its padding covers them.
 const char* findPlainDelimiter(const char* begin, const char* end) {
-  const char* at = begin;
-  for (; end - at >= 8; at += 8) {
-    const std::uint64_t word = loadLanes(at);
-    if ((lanesBelow(word, 0x0E) | lanesEqualTo(word, ',')) == 0) continue;
-    const std::uint64_t marks = lanesEqualTo(word, ',') | lanesEqualTo(word, '\r') | lanesEqualTo(word, '\n');
-    if (marks != 0) return at + firstMarkedLane(marks);
+  for (const char* at = begin; at < end; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks)); found != 0) {
+      return std::min(at + std::countr_zero(found), end);
+    }
   }
-  return std::find_if(at, end, [](char c) { return c == ',' || c == '\r' || c == '\n'; });
+  return end;
 }
 
 // How taking the bytes of a field stopped.
@@ -208,7 +217,7 @@ void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
   std::unique_ptr<Channel> opened;
   try {
     opened = std::make_unique<Channel>();
-    if (mode == ChannelMode::Input) opened->block = std::make_unique<char[]>(kBlockSize);
+    if (mode == ChannelMode::Input) opened->block = std::make_unique<char[]>(kBlockSize + kBlockPadding);
     open_.reserve(open_.size() + 1);
   } catch (const std::bad_alloc&) {
     raiseError(kOutOfStringSpace);
