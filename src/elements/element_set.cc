@@ -41,11 +41,15 @@ bool readsAsNonZero(std::string_view field) {
   return anyNonZero;  // also false for an empty field, as parseNumber's 0
 }
 
+// Whether a catalog field may be in the Alpha-5 form, which starts with an
+// upper-case letter: the digits and blanks of the usual field never are.
+bool mayBeAlphaFive(std::string_view field) { return !field.empty() && field[0] >= 'A'; }
+
 // Catalog number columns 3 to 7 that read as a number other than zero, or
 // that hold a number of 100000 and up in the Alpha-5 form.
 bool hasCatalogNumber(std::string_view line) {
   const std::string_view field = catalogField(line);
-  return isAlphaFiveCatalog(field) || readsAsNonZero(field);
+  return (mayBeAlphaFive(field) && isAlphaFiveCatalog(field)) || readsAsNonZero(field);
 }
 
 // A line 1 followed by a line 2, each with a catalog number.
@@ -145,7 +149,7 @@ void cutDecay(std::string_view line1, Text& decayText) {
 // of an Alpha-5 field (A0001 is 100001).
 void cutCatalog(std::string_view line1, Text& catalogText) {
   const std::string_view field = catalogField(line1);
-  if (!isAlphaFiveCatalog(field)) {
+  if (!mayBeAlphaFive(field) || !isAlphaFiveCatalog(field)) {
     catalogText.assign(field);
     return;
   }
@@ -199,8 +203,7 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   // stored in double precision: 0006703 gives 0.0006703000000000001.
   double eccentricity = parseToDouble(set.eccentricityText);
   for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) {
-    eccentricity = storeDouble(divideExtended(eccentricity, 10));
-    if (!std::isfinite(eccentricity)) [[unlikely]] checkFloat();
+    eccentricity = storeDouble(divideExtended(eccentricity, 10));  // finite / 10 stays finite
   }
   set.eccentricity = eccentricity;
   set.perigee = parseToDouble(set.perigeeText);
@@ -250,13 +253,18 @@ char lineCheckDigit(std::string_view line) {
   // in its own byte (at most 5 x 9 = 45 there over 68 columns), and the
   // bytes are added up at the end.
   line = line.substr(0, kLineLength - 1);
+  const char* const bytes = line.data();
+  const auto load = [bytes](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
   __m128i lanes = _mm_setzero_si128();
   std::size_t at = 0;
-  for (; at + 16 <= line.size(); at += 16) {
-    lanes = _mm_add_epi8(lanes, lineValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at))));
-  }
-  if (at < line.size()) {
-    const ShortLanes rest = loadShortLanes(line.data() + at, line.size() - at);
+  for (; at + 16 <= line.size(); at += 16) lanes = _mm_add_epi8(lanes, lineValues(load(at)));
+  if (line.size() == kLineLength - 1) {
+    // Columns 65 to 68: the last sixteen columns, of which the first twelve
+    // are already counted.
+    const __m128i lastFour = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1);
+    lanes = _mm_add_epi8(lanes, _mm_and_si128(lineValues(load(kLineLength - 1 - 16)), lastFour));
+  } else if (at < line.size()) {
+    const ShortLanes rest = loadShortLanes(bytes + at, line.size() - at);
     lanes = _mm_add_epi8(lanes, lineValues(_mm_set_epi64x(static_cast<long long>(rest.high),
                                                           static_cast<long long>(rest.low))));
   }

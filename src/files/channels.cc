@@ -134,7 +134,7 @@ struct ChannelTable::Channel {
       const char* begin = block.get() + position;
       const char* end = begin + std::min(filled - position, kMaxFieldLength - field.size());
       const char* stop = findEnd(begin, end);
-      field.append(begin, stop);
+      field.append(begin, static_cast<std::size_t>(stop - begin));
       position += static_cast<std::size_t>(stop - begin);
       if (stop != end) return Stop::kDelimiter;
     }
