@@ -427,6 +427,39 @@ TEST(ElementSetReader, EpochYearsUpTo57GetThePrefixAndBlanksBecomeZeros) {
   }
 }
 
+TEST(ElementSetReader, FieldsCutIntoAReusedSetDoNotDependOnWhatItHeld) {
+  // A set keeps its texts' room from one set to the next: texts of every
+  // length a field takes, whatever they hold, are replaced whole.
+  const auto textsOf = [](const ElementSet& set) {
+    return std::vector<std::string>{set.epochText,       set.decayText,  set.elementSetText, set.inclinationText,
+                                    set.nodeText,        set.eccentricityText, set.perigeeText, set.anomalyText,
+                                    set.motionText,      set.revText};
+  };
+  const auto valuesOf = [](const ElementSet& set) {
+    return std::vector<double>{set.epoch, set.decay,   set.elementSet, set.inclination, set.node,
+                               set.eccentricity, set.perigee, set.anomaly, set.motion, set.rev};
+  };
+  const std::string lines1[] = {kIssLine1, patched(kIssLine1, 19, "58001.00000000"),
+                                patched(kIssLine1, 19, " 5__1.00000000"), patched(kIssLine1, 34, " .00000000")};
+  for (const std::string& line1 : lines1) {
+    SCOPED_TRACE(line1);
+    ElementSet fresh;
+    cutLineFields(line1, kIssLine2, fresh);
+    for (const std::size_t length : {0, 4, 5, 7, 8, 10, 11, 14, 15}) {
+      SCOPED_TRACE(length);
+      ElementSet reused;
+      for (Text* text : {&reused.epochText, &reused.decayText, &reused.elementSetText, &reused.inclinationText,
+                         &reused.nodeText, &reused.eccentricityText, &reused.perigeeText, &reused.anomalyText,
+                         &reused.motionText, &reused.revText}) {
+        text->assign(length, 'x');
+      }
+      cutLineFields(line1, kIssLine2, reused);
+      EXPECT_EQ(textsOf(reused), textsOf(fresh));
+      EXPECT_EQ(valuesOf(reused), valuesOf(fresh));
+    }
+  }
+}
+
 TEST(ElementSetReader, ADecayEndingInZeroEndsInOne) {
   struct Case {
     const char* field;  // columns 34 to 43
