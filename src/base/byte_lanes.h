@@ -20,56 +20,33 @@ inline std::uint64_t loadLanes(const char* bytes) {
   return word;
 }
 
-// The first n bytes (0 to 16) at `bytes` as two words, the first byte in
-// the lowest lane of `low`, zeros in the lanes past n. No byte past the n is
-// read: a text's bytes load whole wherever the text lies. Two overlapping
-// loads cover 4 to 16 bytes; an overlapped lane receives the same byte twice.
-struct ShortLanes {
-  std::uint64_t low = 0;   // bytes 0 to 7
-  std::uint64_t high = 0;  // bytes 8 to 15
-};
-inline ShortLanes loadShortLanes(const char* bytes, std::size_t n) {
-  ShortLanes lanes;
-  if (n >= 8) {
-    lanes.low = loadLanes(bytes);
-    // The last eight bytes, of which those past the first eight move down.
-    if (n > 8) lanes.high = loadLanes(bytes + n - 8) >> (8 * (16 - n));
-  } else if (n >= 4) {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, bytes, sizeof first);
-    std::memcpy(&last, bytes + n - 4, sizeof last);
-    if constexpr (std::endian::native == std::endian::big) {
-      first = __builtin_bswap32(first);
-      last = __builtin_bswap32(last);
-    }
-    lanes.low = first | static_cast<std::uint64_t>(last) << (8 * (n - 4));
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      lanes.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    }
-  }
-  return lanes;
+// The four bytes at `bytes` in the four lowest lanes, the first lowest.
+inline std::uint32_t loadFourLanes(const char* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
 }
 
-// The same bytes as the last n lanes of the two words: the last byte in the
-// highest lane of `high`, zeros in the lanes before the first.
-inline ShortLanes loadShortLanesToEnd(const char* bytes, std::size_t n) {
+// The n bytes (0 to 16) at `bytes` as the last n lanes of two words: the
+// last byte in the highest lane of `high`, zeros in the lanes before the
+// first. No byte past the n is read: a text's bytes load whole wherever the
+// text lies. Two overlapping loads cover 4 to 16 bytes; an overlapped lane
+// receives the same byte twice.
+struct ShortLanes {
+  std::uint64_t low = 0;   // lanes 0 to 7
+  std::uint64_t high = 0;  // lanes 8 to 15
+};
+inline ShortLanes loadShortLanes(const char* bytes, std::size_t n) {
   ShortLanes lanes;
   if (n >= 8) {
     lanes.high = loadLanes(bytes + n - 8);
     // The first eight bytes, of which those before the last eight move up.
     if (n > 8) lanes.low = loadLanes(bytes) << (8 * (16 - n));
   } else if (n >= 4) {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, bytes, sizeof first);
-    std::memcpy(&last, bytes + n - 4, sizeof last);
-    if constexpr (std::endian::native == std::endian::big) {
-      first = __builtin_bswap32(first);
-      last = __builtin_bswap32(last);
-    }
-    lanes.high = static_cast<std::uint64_t>(last) << 32 | static_cast<std::uint64_t>(first) << (8 * (8 - n));
+    const std::uint64_t first = loadFourLanes(bytes);
+    const std::uint64_t last = loadFourLanes(bytes + n - 4);
+    lanes.high = last << 32 | first << (8 * (8 - n));
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       lanes.high |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * (8 - n + i));

@@ -236,7 +236,8 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
 namespace {
 
 // What sixteen bytes add to a line's sum, each in its own byte: a digit its
-// value, a "-" 1, any other byte (a 0 past the line too) nothing.
+// value, a "-" 1, any other byte (the zeros in front of a short rest too)
+// nothing.
 __m128i lineValues(__m128i bytes) {
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);

@@ -89,7 +89,7 @@ bool parseShortField(std::string_view text, Extended& value) {
   const std::size_t n = text.size();
   if (n > 16) return false;
   // The text ends in lane 15; the lanes before it hold zeros.
-  const ShortLanes lanes = loadShortLanesToEnd(text.data(), n);
+  const ShortLanes lanes = loadShortLanes(text.data(), n);
   const __m128i bytes = _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
 
   // Step 1: the kind of each byte, one bit a lane (a zero is of no kind).
