@@ -186,36 +186,12 @@ struct DigitString {
   char digits[20];
 };
 
-// The eight decimal digits of x < 10^8 as the bytes of one word, the first
-// digit in the lowest byte (the first in memory). The word is split into
-// lanes that are each divided at once: two 32-bit lanes of four digits, then
-// four 16-bit lanes of two, then eight bytes of one. Within a lane the
-// quotient is a product and a shift: (y x 10486) >> 20 is y / 100 for
-// y < 10^4, (z x 103) >> 10 is z / 10 for z < 100, and no product reaches
-// the next lane.
-static_assert(std::endian::native == std::endian::little);
-
-// "00" to "99".
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-std::uint64_t eightDigits(std::uint32_t x) {
-  std::uint64_t v = (x / 10000) | (static_cast<std::uint64_t>(x % 10000) << 32);
-  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
-  v = q | ((v - q * 100) << 16);
-  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;
-  v = q | ((v - q * 10) << 8);
-  return v | 0x3030303030303030ULL;
-}
-
 }  // namespace
 
 void putDecimalDigits(char* end, std::uint64_t whole, int width) {
   // In words of eight digits, the last ones first.
   for (; width >= 8; width -= 8) {
-    const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
+    const std::uint64_t word = eightDigitWord(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
     end -= 8;
     std::memcpy(end, &word, 8);
     whole /= kWholePowersOfTen[8];
@@ -241,7 +217,7 @@ void putDecimalDigits(char* end, std::uint64_t whole, int width) {
     }
     return;
   }
-  const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
+  const std::uint64_t word = eightDigitWord(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));
   char digits[8];
   std::memcpy(digits, &word, 8);
   std::memcpy(end - width, digits + 8 - width, 4);

@@ -135,6 +135,29 @@ inline void putShortDecimalDigits(char* end, std::uint64_t whole, int width) {
   end[-1] = static_cast<char>('0' + part % 10);
 }
 
+// The eight decimal digits of x < 10^8 as the bytes of one word, the first
+// digit in the lowest byte (the first in memory), leading zeros included.
+// The word is split into lanes that are each divided at once: two 32-bit
+// lanes of four digits, then four 16-bit lanes of two, then eight bytes of
+// one. Within a lane the quotient is a product and a shift: (y x 10486) >> 20
+// is y / 100 for y < 10^4, (z x 103) >> 10 is z / 10 for z < 100, and no
+// product reaches the next lane.
+static_assert(std::endian::native == std::endian::little);
+inline std::uint64_t eightDigitWord(std::uint32_t x) {
+  std::uint64_t v = (x / 10000) | (static_cast<std::uint64_t>(x % 10000) << 32);
+  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+  v = q | ((v - q * 100) << 16);
+  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+  v = q | ((v - q * 10) << 8);
+  return v | 0x3030303030303030ULL;
+}
+
+// "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The general text in a buffer of its own, for the paths that run several
 // times per element set and must not allocate (the pictures, the record).
 // 32 bytes hold the longest text of any extended value: a sign, 17 digits, a

@@ -40,6 +40,26 @@ char* putOverflowText(char* out, Extended value) {
   return out;
 }
 
+// Copies the `width` bytes that end at `from` to `out` in two stores that
+// overlap, with no call.
+void copyField(char* out, const char* from, int width) {
+  const char* const start = from - width;
+  if (width >= 16) {
+    std::memcpy(out, start, 16);
+    std::memcpy(out + width - 16, from - 16, 16);
+  } else if (width >= 8) {
+    std::memcpy(out, start, 8);
+    std::memcpy(out + width - 8, from - 8, 8);
+  } else if (width >= 4) {
+    std::memcpy(out, start, 4);
+    std::memcpy(out + width - 4, from - 4, 4);
+  } else {
+    for (int at = 0; at < width; ++at) out[at] = start[at];
+  }
+}
+
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+
 // The picture's field for `kept` units of its last decimal place, with a "-"
 // when `negative`: the digits, the point, the blanks on the left, or the
 // overflow text of `value` when they do not fit.
@@ -61,20 +81,49 @@ char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, boo
   if (needed > field.width) return putOverflowText(out, value);
 
   char* const end = out + field.width;
+  if (decimals <= 8 && integerShown <= 8) {
+    // Most pictures: the field is laid out in words in a room of its own,
+    // ending at `last`, where bytes may be written past the field's left
+    // end, then copied out whole. The blanks first, then the fraction's
+    // word (its leading zeros fall on the point and the integer digits),
+    // then the integer digits' word with blanks in place of its leading
+    // zeros and the "-" in front.
+    char room[40];
+    char* const last = room + sizeof room;
+    for (int at = 8; at <= 32; at += 8) std::memcpy(last - at, &kEightBlanks, 8);
+    char* point = last;
+    if (decimals > 0) {
+      const std::uint64_t fractionWord = eightDigitWord(static_cast<std::uint32_t>(fraction));
+      std::memcpy(last - 8, &fractionWord, 8);
+      point = last - decimals - 1;
+      *point = '.';
+    }
+    // The digits' lanes: the last `integerShown` of the eight; below them
+    // (the first in memory) blanks, and the "-" in the lane just before the
+    // first digit.
+    const int leading = 8 - integerShown;
+    const std::uint64_t digitLanes = ~std::uint64_t{0} << (8 * leading);
+    std::uint64_t integerWord = (eightDigitWord(static_cast<std::uint32_t>(whole)) & digitLanes) |
+                                (kEightBlanks & ~digitLanes);
+    if (negative && leading > 0) {
+      const int sign = 8 * (leading - 1);
+      integerWord = (integerWord & ~(std::uint64_t{0xFF} << sign)) | (std::uint64_t{'-'} << sign);
+    }
+    std::memcpy(point - 8, &integerWord, 8);
+    if (negative && leading == 0) point[-9] = '-';
+    copyField(out, last, field.width);
+    return end;
+  }
+
   char* at = end;
   if (decimals > 0) {
     putDecimalDigits(at, fraction, decimals);
     at -= decimals;
     *--at = '.';
   }
-  if (integerShown <= 3) {
-    putShortDecimalDigits(at, whole, integerShown);
-  } else {
-    putDecimalDigits(at, whole, integerShown);
-  }
+  putDecimalDigits(at, whole, integerShown);
   at -= integerShown;
   if (negative) *--at = '-';
-  // A few blanks at most: no call for them.
   while (at > out) *--at = ' ';
   return end;
 }
