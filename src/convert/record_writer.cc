@@ -1,6 +1,9 @@
 #include "convert/record_writer.h"
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "base/errors.h"
 #include "number_text/digit_values.h"
@@ -19,10 +22,6 @@ const PictureField kWholePicture = pictureField("#####");
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
-// What each character adds to the record checksum: a digit its value, "-" 1
-// and "+" 2.
-constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
-
 // The record's bytes, put at the caller's room.
 class RecordBytes {
  public:
@@ -35,6 +34,12 @@ class RecordBytes {
   }
   void blanks(int count) {
     std::memset(at_, ' ', static_cast<std::size_t>(count));
+    at_ += count;
+  }
+  // Up to 16 blanks, in one store of 16 (the room holds far more than a
+  // record, and what follows overwrites the rest).
+  void fewBlanks(int count) {
+    std::memcpy(at_, "                ", 16);
     at_ += count;
   }
   void picture(const PictureField& field, Extended value) { at_ = putPicture(at_, field, value); }
@@ -59,14 +64,71 @@ class RecordBytes {
 
 }  // namespace
 
+namespace {
+
+// What each character adds to the record checksum: a digit its value, "-" 1
+// and "+" 2; and what each pair of characters adds, for the text read two
+// bytes at a time.
+constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
+constexpr ChecksumPairValues kChecksumPairValues = checksumPairValues(kChecksumValues);
+
+// What the four pairs of a word add.
+[[gnu::always_inline]] inline unsigned checksumOfWord(std::uint64_t word) {
+  return kChecksumPairValues[word & 0xFFFF] + kChecksumPairValues[(word >> 16) & 0xFFFF] +
+         kChecksumPairValues[(word >> 32) & 0xFFFF] + kChecksumPairValues[word >> 48];
+}
+
+// What a text adds to the record checksum, eight bytes at a time. The bytes
+// after the last whole word are read as one word too (zeros add nothing):
+// the text's last eight bytes with the ones already counted shifted out, or,
+// in a text shorter than a word, its four, two and one bytes (the order does
+// not change a sum).
+[[gnu::always_inline]] inline std::uint64_t checksumOfText(std::string_view text) {
+  const char* at = text.data();
+  std::size_t left = text.size();
+  std::uint64_t sum = 0;
+  for (; left >= 8; left -= 8, at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    sum += checksumOfWord(word);
+  }
+  if (left == 0) return sum;
+  std::uint64_t tail = 0;
+  if (text.size() >= 8) {
+    std::memcpy(&tail, at + left - 8, 8);
+    tail >>= 8 * (8 - left);
+  } else {
+    if ((left & 4) != 0) {
+      std::uint32_t four;
+      std::memcpy(&four, at, 4);
+      tail = four;
+      at += 4;
+    }
+    if ((left & 2) != 0) {
+      std::uint16_t two;
+      std::memcpy(&two, at, 2);
+      tail |= std::uint64_t{two} << 32;
+      at += 2;
+    }
+    if ((left & 1) != 0) tail |= std::uint64_t{static_cast<unsigned char>(*at)} << 48;
+  }
+  return sum + checksumOfWord(tail);
+}
+
+// The 16-bit bound of the sum: beyond it is an overflow (error 6).
+std::int16_t boundedChecksum(std::int64_t sum) {
+  if (sum > INT16_MAX) raiseError(kOverflow);
+  return static_cast<std::int16_t>(sum);
+}
+
+}  // namespace
+
 void addToChecksum(std::int16_t& checksum, std::string_view text) {
   // The sum is a 16-bit integer: going beyond it is an overflow (error 6),
   // which no text of an element set can cause (a 255-byte name adds 2,295 at
-  // the most).
-  int sum = checksum;
-  for (const char c : text) sum += kChecksumValues[static_cast<unsigned char>(c)];
-  if (sum > INT16_MAX || sum < INT16_MIN) raiseError(kOverflow);
-  checksum = static_cast<std::int16_t>(sum);
+  // the most). A text of any length is summed whole before the bound is
+  // looked at, so the sum is taken in 64 bits.
+  checksum = boundedChecksum(checksum + static_cast<std::int64_t>(checksumOfText(text)));
 }
 
 namespace {
@@ -87,21 +149,18 @@ GeneralTextBuffer decayGeneralText(float decay) {
 }
 
 std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentricity, const GeneralTextBuffer& decay) {
-  std::int16_t checksum = 0;
-  addToChecksum(checksum, set.nameLine);  // the name line, not the marked name
-  addToChecksum(checksum, "+");           // 2, for the decay line
-  addToChecksum(checksum, set.catalogText);
-  addToChecksum(checksum, set.epochText);
-  addToChecksum(checksum, set.elementSetText);
-  addToChecksum(checksum, set.inclinationText);
-  addToChecksum(checksum, set.nodeText);
-  addToChecksum(checksum, eccentricity.view());
-  addToChecksum(checksum, set.perigeeText);
-  addToChecksum(checksum, set.anomalyText);
-  addToChecksum(checksum, set.motionText);
-  addToChecksum(checksum, decay.view());
-  addToChecksum(checksum, set.revText);
-  return checksum;
+  // Every text adds zero or more, so the sum stays within 16 bits all the
+  // way if it ends within them: the bound is looked at once.
+  std::int64_t sum = 2;  // the "+" of the decay line
+  for (const std::string_view text :
+       {std::string_view(set.nameLine),  // the name line, not the marked name
+        std::string_view(set.catalogText), std::string_view(set.epochText), std::string_view(set.elementSetText),
+        std::string_view(set.inclinationText), std::string_view(set.nodeText), eccentricity.view(),
+        std::string_view(set.perigeeText), std::string_view(set.anomalyText), std::string_view(set.motionText),
+        decay.view(), std::string_view(set.revText)}) {
+    sum += static_cast<std::int64_t>(checksumOfText(text));
+  }
+  return boundedChecksum(sum);
 }
 
 void putRecord(RecordBytes& out, const ElementSet& set) {
@@ -130,7 +189,8 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.line("Mean motion:", 0, kMotionPicture, set.motion, " rev/day");
   // The decay text through the text picture "&", which passes it unchanged.
   out.put("Decay rate:");
-  out.blanks(kDecayColumns - static_cast<int>(decay.length));
+  static_assert(kDecayColumns <= 16);
+  out.fewBlanks(kDecayColumns - static_cast<int>(decay.length));
   out.put(decay.view());
   out.put(" rev/day^2");
   out.lineEnd();

@@ -101,6 +101,64 @@ TEST(RecordWriter, ChecksumAddsMinusAsOnePlusAsTwoAndDigits) {
   }
 }
 
+// The rule itself, a byte at a time: a digit its value, "-" 1, "+" 2.
+int ruleSum(std::string_view text) {
+  int sum = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') sum += c - '0';
+    if (c == '-') sum += 1;
+    if (c == '+') sum += 2;
+  }
+  return sum;
+}
+
+TEST(RecordWriter, ChecksumSumsTextsOfEveryLengthAndByte) {
+  // Texts are summed by words, pairs and a last byte: every length up to
+  // beyond a 255-byte name, every byte value, and bytes beside the digits
+  // and signs ("/", ":", "*", ",", 0xB0, 0xB9, NUL).
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte) every.push_back(static_cast<char>(byte));
+  const std::string pattern = "9-+0/:*,\xB0\xB9" + every;
+  for (std::size_t length = 0; length <= 260; ++length) {
+    std::string text;
+    while (text.size() < length) text += pattern;
+    text.resize(length);
+    const std::string nines(length, '9');
+    for (const std::string& t : {text, nines}) {
+      SCOPED_TRACE(length);
+      std::int16_t checksum = 100;
+      addToChecksum(checksum, t);
+      EXPECT_EQ(checksum, 100 + ruleSum(t));
+    }
+  }
+}
+
+TEST(RecordWriter, ChecksumBeyondSixteenBitsIsAnOverflow) {
+  struct Case {
+    std::int16_t start;
+    std::size_t nines;
+    bool overflows;
+  };
+  constexpr Case kCases[] = {
+      {32767 - 9 * 300, 300, false},  // exactly 32767
+      {32767 - 9 * 300 + 1, 300, true},
+      {-32768, 7281, false},  // 65,529 added: 32761
+      {-32768, 7282, true},
+      {0, 3641, true},  // a sum beyond 32767 in one text, not only in steps
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.nines);
+    std::int16_t checksum = c.start;
+    const std::string text(c.nines, '9');
+    if (c.overflows) {
+      EXPECT_RAISES(kOverflow, addToChecksum(checksum, text));
+    } else {
+      addToChecksum(checksum, text);
+      EXPECT_EQ(checksum, c.start + 9 * static_cast<int>(c.nines));
+    }
+  }
+}
+
 TEST(RecordWriter, DecayTextKeepsSevenAndFiveCharacters) {
   struct Case {
     const char* field;  // as the reader leaves it, "_" a blank
