@@ -98,7 +98,16 @@ void Console::writeNumberAt(int row, int column, Extended value) {
   // The padded general text, built without a heap block.
   GeneralTextBuffer text = formatGeneralToBuffer(value);
   text.bytes[text.length++] = ' ';
-  writeTextWithoutRefresh(text.view());
+  if (static_cast<std::size_t>(column - 1) + text.length < static_cast<std::size_t>(state_.width)) {
+    // A number that ends before the row's last column (the count always
+    // does) goes straight into its cells: it holds no byte that acts.
+    Cell* cell = &state_.cell(row, column);
+    for (std::size_t at = 0; at < text.length; ++at) {
+      cell[at] = Cell{static_cast<std::uint8_t>(text.bytes[at]), state_.attribute};
+    }
+  } else {
+    writeTextWithoutRefresh(text.view());
+  }
   placeCursor(backRow, backColumn);
   refresh();
 }
