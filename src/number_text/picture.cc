@@ -29,8 +29,9 @@ constexpr int kSmallestExponent = -36;
 constexpr std::size_t kMaxPictureText = 255;
 
 // The overflow form: "%" and the general text without its leading blank,
-// then the blank that pads it; nothing is cut, nothing rounded.
-char* putOverflowText(char* out, Extended value) {
+// then the blank that pads it; nothing is cut, nothing rounded. Rare: kept
+// out of line, so that the pictures' common path stays short.
+[[gnu::noinline, gnu::cold]] char* putOverflowText(char* out, Extended value) {
   const GeneralTextBuffer general = formatGeneralToBuffer(value);
   const std::size_t from = general.length > 0 && general.bytes[0] == ' ' ? 1 : 0;
   *out++ = '%';
@@ -60,6 +61,24 @@ void copyField(char* out, const char* from, int width) {
 
 constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
 
+// A field with more than eight decimals or integer digits, digit by digit
+// from the right end; kept out of line like the overflow text.
+[[gnu::noinline]] char* putLongField(char* out, const PictureField& field, std::uint64_t whole, std::uint64_t fraction,
+                                     int integerShown, bool negative) {
+  char* const end = out + field.width;
+  char* at = end;
+  if (field.fractionPositions > 0) {
+    putDecimalDigits(at, fraction, field.fractionPositions);
+    at -= field.fractionPositions;
+    *--at = '.';
+  }
+  putDecimalDigits(at, whole, integerShown);
+  at -= integerShown;
+  if (negative) *--at = '-';
+  while (at > out) *--at = ' ';
+  return end;
+}
+
 // The picture's field for `kept` units of its last decimal place, with a "-"
 // when `negative`: the digits, the point, the blanks on the left, or the
 // overflow text of `value` when they do not fit.
@@ -80,52 +99,39 @@ char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, boo
   const int needed = (decimals > 0 ? decimals + 1 : 0) + integerShown + (negative ? 1 : 0);
   if (needed > field.width) return putOverflowText(out, value);
 
-  char* const end = out + field.width;
-  if (decimals <= 8 && integerShown <= 8) {
-    // Most pictures: the field is laid out in words in a room of its own,
-    // ending at `last`, where bytes may be written past the field's left
-    // end, then copied out whole. The blanks first, then the fraction's
-    // word (its leading zeros fall on the point and the integer digits),
-    // then the integer digits' word with blanks in place of its leading
-    // zeros and the "-" in front.
-    char room[40];
-    char* const last = room + sizeof room;
-    for (int at = 8; at <= 32; at += 8) std::memcpy(last - at, &kEightBlanks, 8);
-    char* point = last;
-    if (decimals > 0) {
-      const std::uint64_t fractionWord = eightDigitWord(static_cast<std::uint32_t>(fraction));
-      std::memcpy(last - 8, &fractionWord, 8);
-      point = last - decimals - 1;
-      *point = '.';
-    }
-    // The digits' lanes: the last `integerShown` of the eight; below them
-    // (the first in memory) blanks, and the "-" in the lane just before the
-    // first digit.
-    const int leading = 8 - integerShown;
-    const std::uint64_t digitLanes = ~std::uint64_t{0} << (8 * leading);
-    std::uint64_t integerWord = (eightDigitWord(static_cast<std::uint32_t>(whole)) & digitLanes) |
-                                (kEightBlanks & ~digitLanes);
-    if (negative && leading > 0) {
-      const int sign = 8 * (leading - 1);
-      integerWord = (integerWord & ~(std::uint64_t{0xFF} << sign)) | (std::uint64_t{'-'} << sign);
-    }
-    std::memcpy(point - 8, &integerWord, 8);
-    if (negative && leading == 0) point[-9] = '-';
-    copyField(out, last, field.width);
-    return end;
-  }
+  if (decimals > 8 || integerShown > 8) return putLongField(out, field, whole, fraction, integerShown, negative);
 
-  char* at = end;
+  // Most pictures: the field is laid out in words in a room of its own,
+  // ending at `last`, where bytes may be written past the field's left end,
+  // then copied out whole. The blanks first, then the fraction's word (its
+  // leading zeros fall on the point and the integer digits), then the
+  // integer digits' word with blanks in place of its leading zeros and the
+  // "-" in front.
+  char room[40];
+  char* const last = room + sizeof room;
+  for (int at = 8; at <= 32; at += 8) std::memcpy(last - at, &kEightBlanks, 8);
+  char* point = last;
   if (decimals > 0) {
-    putDecimalDigits(at, fraction, decimals);
-    at -= decimals;
-    *--at = '.';
+    const std::uint64_t fractionWord = eightDigitWord(static_cast<std::uint32_t>(fraction));
+    std::memcpy(last - 8, &fractionWord, 8);
+    point = last - decimals - 1;
+    *point = '.';
   }
-  putDecimalDigits(at, whole, integerShown);
-  at -= integerShown;
-  if (negative) *--at = '-';
-  while (at > out) *--at = ' ';
-  return end;
+  // The digits' lanes: the last `integerShown` of the eight; below them
+  // (the first in memory) blanks, and the "-" in the lane just before the
+  // first digit.
+  const int leading = 8 - integerShown;
+  const std::uint64_t digitLanes = ~std::uint64_t{0} << (8 * leading);
+  std::uint64_t integerWord = (eightDigitWord(static_cast<std::uint32_t>(whole)) & digitLanes) |
+                              (kEightBlanks & ~digitLanes);
+  if (negative && leading > 0) {
+    const int sign = 8 * (leading - 1);
+    integerWord = (integerWord & ~(std::uint64_t{0xFF} << sign)) | (std::uint64_t{'-'} << sign);
+  }
+  std::memcpy(point - 8, &integerWord, 8);
+  if (negative && leading == 0) point[-9] = '-';
+  copyField(out, last, field.width);
+  return out + field.width;
 }
 
 }  // namespace
