@@ -13,12 +13,12 @@
 namespace tleconv {
 namespace {
 
-// The pictures of the record's values.
-const PictureField kEpochPicture = pictureField("######.########");
-const PictureField kAnglePicture = pictureField("#####.####");
-const PictureField kEccentricityPicture = pictureField("####.#######");
-const PictureField kMotionPicture = pictureField("#####.########");
-const PictureField kWholePicture = pictureField("#####");
+// The pictures of the record's values, their shapes fixed.
+constexpr auto kEpochPicture = &putFixedPicture<6, 8>;         // "######.########"
+constexpr auto kAnglePicture = &putFixedPicture<5, 4>;         // "#####.####"
+constexpr auto kEccentricityPicture = &putFixedPicture<4, 7>;  // "####.#######"
+constexpr auto kMotionPicture = &putFixedPicture<5, 8>;        // "#####.########"
+constexpr auto kWholePicture = &putFixedPicture<5, 0>;         // "#####"
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
@@ -42,17 +42,20 @@ class RecordBytes {
     std::memcpy(at_, "                ", 16);
     at_ += count;
   }
-  void picture(const PictureField& field, Extended value) { at_ = putPicture(at_, field, value); }
+  template <auto putThePicture>
+  void picture(Extended value) {
+    at_ = putThePicture(at_, value);
+  }
   void lineEnd() {
     *at_++ = '\r';
     *at_++ = '\n';
   }
   // One record line: label, blanks, value through a picture, unit, CR LF.
-  void line(std::string_view label, int count, const PictureField& field, Extended value,
-            std::string_view unit = {}) {
+  template <auto putThePicture>
+  void line(std::string_view label, int count, Extended value, std::string_view unit = {}) {
     put(label);
     blanks(count);
-    picture(field, value);
+    picture<putThePicture>(value);
     put(unit);
     lineEnd();
   }
@@ -174,19 +177,19 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.put("Catalog number: ");
   out.put(set.catalogText);
   out.lineEnd();
-  out.line("Epoch time:", 6, kEpochPicture, set.epoch);
+  out.line<kEpochPicture>("Epoch time:", 6, set.epoch);
   // The element set number in its padded general text.
   out.put("Element set:");
   out.blanks(4);
   out.put(formatGeneralToBuffer(set.elementSet).view());
   out.put(" ");
   out.lineEnd();
-  out.line("Inclination:", 4, kAnglePicture, set.inclination, " deg");
-  out.line("RA of node:", 5, kAnglePicture, set.node, " deg");
-  out.line("Eccentricity: ", 0, kEccentricityPicture, set.eccentricity);
-  out.line("Arg of perigee: ", 0, kAnglePicture, set.perigee, " deg");
-  out.line("Mean anomaly:   ", 0, kAnglePicture, set.anomaly, " deg");
-  out.line("Mean motion:", 0, kMotionPicture, set.motion, " rev/day");
+  out.line<kAnglePicture>("Inclination:", 4, set.inclination, " deg");
+  out.line<kAnglePicture>("RA of node:", 5, set.node, " deg");
+  out.line<kEccentricityPicture>("Eccentricity: ", 0, set.eccentricity);
+  out.line<kAnglePicture>("Arg of perigee: ", 0, set.perigee, " deg");
+  out.line<kAnglePicture>("Mean anomaly:   ", 0, set.anomaly, " deg");
+  out.line<kMotionPicture>("Mean motion:", 0, set.motion, " rev/day");
   // The decay text through the text picture "&", which passes it unchanged.
   out.put("Decay rate:");
   static_assert(kDecayColumns <= 16);
@@ -194,8 +197,8 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.put(decay.view());
   out.put(" rev/day^2");
   out.lineEnd();
-  out.line("Epoch rev:", 11, kWholePicture, set.rev);
-  out.line("Checksum:", 12, kWholePicture, checksum);
+  out.line<kWholePicture>("Epoch rev:", 11, set.rev);
+  out.line<kWholePicture>("Checksum:", 12, checksum);
   out.lineEnd();
 }
 

@@ -81,8 +81,9 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
 
 // The picture's field for `kept` units of its last decimal place, with a "-"
 // when `negative`: the digits, the point, the blanks on the left, or the
-// overflow text of `value` when they do not fit.
-char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
+// overflow text of `value` when they do not fit. Inline, so that a picture
+// known when the program is built gives its shape as constants.
+[[gnu::always_inline]] inline char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
   const int decimals = field.fractionPositions;
 
   // Integer digits the picture cannot hold.
@@ -163,7 +164,14 @@ PictureField pictureField(std::string_view picture) {
   return field;
 }
 
-char* putPicture(char* out, const PictureField& field, Extended value) {
+namespace {
+
+// The general digits' path of putPicture, for the values the sure path
+// below does not take.
+[[gnu::noinline]] char* putFromGeneralDigits(char* out, const PictureField& field, Extended value);
+
+// putPicture itself, inline for the pictures fixed when the program is built.
+[[gnu::always_inline]] inline char* putPictureOf(char* out, const PictureField& field, Extended value) {
   const int decimals = field.fractionPositions;
 
   // A value within a hundredth of the picture's last place from a point of
@@ -182,6 +190,11 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
       }
     }
   }
+  return putFromGeneralDigits(out, field, value);
+}
+
+char* putFromGeneralDigits(char* out, const PictureField& field, Extended value) {
+  const int decimals = field.fractionPositions;
 
   // The digits of the general text, already rounded to 16
   // significant digits: the value is digits x 10^exponent.
@@ -221,6 +234,26 @@ char* putPicture(char* out, const PictureField& field, Extended value) {
 
   return putKeptUnits(out, field, kept, negative, value);
 }
+
+}  // namespace
+
+char* putPicture(char* out, const PictureField& field, Extended value) { return putPictureOf(out, field, value); }
+
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPicture(char* out, Extended value) {
+  static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
+                IntegerPositions + FractionPositions <= kMaxDigitPositions);
+  constexpr PictureField kField{IntegerPositions, FractionPositions,
+                                IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+  return putPictureOf(out, kField, value);
+}
+
+// The fixed pictures the program uses: those of the record.
+template char* putFixedPicture<6, 8>(char*, Extended);
+template char* putFixedPicture<5, 4>(char*, Extended);
+template char* putFixedPicture<4, 7>(char*, Extended);
+template char* putFixedPicture<5, 8>(char*, Extended);
+template char* putFixedPicture<5, 0>(char*, Extended);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];

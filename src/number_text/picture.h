@@ -37,6 +37,18 @@ inline constexpr std::size_t kMaxPictureLength = 26;
 // kMaxPictureLength bytes), for a field from pictureField; returns the end.
 char* putPicture(char* out, const PictureField& field, Extended value);
 
+// The same for a picture whose shape is fixed when the program is built:
+// IntegerPositions "#" before the ".", FractionPositions after it (0: no
+// "."). The same bytes as putPicture, with the shape's numbers as constants.
+// Built for the record's pictures.
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPicture(char* out, Extended value);
+extern template char* putFixedPicture<6, 8>(char*, Extended);
+extern template char* putFixedPicture<5, 4>(char*, Extended);
+extern template char* putFixedPicture<4, 7>(char*, Extended);
+extern template char* putFixedPicture<5, 8>(char*, Extended);
+extern template char* putFixedPicture<5, 0>(char*, Extended);
+
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.
 Text formatPictureText(std::string_view picture, std::string_view text);
