@@ -152,6 +152,15 @@ inline std::uint64_t eightDigitWord(std::uint32_t x) {
   return v | 0x3030303030303030ULL;
 }
 
+// The same for x < 10^4 in four bytes: two 16-bit lanes of two digits, then
+// four bytes of one.
+inline std::uint32_t fourDigitWord(std::uint32_t x) {
+  std::uint32_t v = (x / 100) | ((x % 100) << 16);
+  const std::uint32_t q = ((v * 103) >> 10) & 0x000F000FU;
+  v = q | ((v - q * 10) << 8);
+  return v | 0x30303030U;
+}
+
 // "00" to "99".
 inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

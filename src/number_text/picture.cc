@@ -112,9 +112,14 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   char* const last = room + sizeof room;
   for (int at = 8; at <= 32; at += 8) std::memcpy(last - at, &kEightBlanks, 8);
   char* point = last;
-  if (decimals > 0) {
+  if (decimals > 4) {
     const std::uint64_t fractionWord = eightDigitWord(static_cast<std::uint32_t>(fraction));
     std::memcpy(last - 8, &fractionWord, 8);
+  } else if (decimals > 0) {
+    const std::uint32_t fractionWord = fourDigitWord(static_cast<std::uint32_t>(fraction));
+    std::memcpy(last - 4, &fractionWord, 4);
+  }
+  if (decimals > 0) {
     point = last - decimals - 1;
     *point = '.';
   }
@@ -123,8 +128,12 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   // first digit.
   const int leading = 8 - integerShown;
   const std::uint64_t digitLanes = ~std::uint64_t{0} << (8 * leading);
-  std::uint64_t integerWord = (eightDigitWord(static_cast<std::uint32_t>(whole)) & digitLanes) |
-                              (kEightBlanks & ~digitLanes);
+  // (Most integer parts have four digits at most: their word is shorter.)
+  const std::uint64_t digitWord = whole < 10000
+                                      ? std::uint64_t{fourDigitWord(static_cast<std::uint32_t>(whole))} << 32 |
+                                            0x30303030U
+                                      : eightDigitWord(static_cast<std::uint32_t>(whole));
+  std::uint64_t integerWord = (digitWord & digitLanes) | (kEightBlanks & ~digitLanes);
   if (negative && leading > 0) {
     const int sign = 8 * (leading - 1);
     integerWord = (integerWord & ~(std::uint64_t{0xFF} << sign)) | (std::uint64_t{'-'} << sign);
@@ -183,7 +192,8 @@ namespace {
     const Extended magnitude = value < 0 ? -value : value;
     const Extended scaled = magnitude * powerOfTen(decimals);
     if (scaled < powerOfTen(field.integerPositions + decimals)) {  // false for a NaN as well
-      const auto units = static_cast<std::uint64_t>(scaled + 0.5L);
+      // (Below 10^14, a signed conversion is the same and shorter.)
+      const auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + 0.5L));
       const Extended off = scaled - static_cast<Extended>(units);
       if (off <= kSureOffset && off >= -kSureOffset && (units != 0 || (value == 0 && !std::signbit(value)))) {
         return putKeptUnits(out, field, units, value < 0, value);
