@@ -128,10 +128,10 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   // first digit.
   const int leading = 8 - integerShown;
   const std::uint64_t digitLanes = ~std::uint64_t{0} << (8 * leading);
-  // (Most integer parts have four digits at most: their word is shorter.)
+  // (Most integer parts have four digits at most: their word is shorter,
+  // and its low lanes are blanks anyway.)
   const std::uint64_t digitWord = whole < 10000
-                                      ? std::uint64_t{fourDigitWord(static_cast<std::uint32_t>(whole))} << 32 |
-                                            0x30303030U
+                                      ? std::uint64_t{fourDigitWord(static_cast<std::uint32_t>(whole))} << 32
                                       : eightDigitWord(static_cast<std::uint32_t>(whole));
   std::uint64_t integerWord = (digitWord & digitLanes) | (kEightBlanks & ~digitLanes);
   if (negative && leading > 0) {
