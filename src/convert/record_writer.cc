@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 #include "base/errors.h"
@@ -154,16 +153,15 @@ GeneralTextBuffer decayGeneralText(float decay) {
 std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentricity, const GeneralTextBuffer& decay) {
   // Every text adds zero or more, so the sum stays within 16 bits all the
   // way if it ends within them: the bound is looked at once.
-  std::int64_t sum = 2;  // the "+" of the decay line
-  for (const std::string_view text :
-       {std::string_view(set.nameLine),  // the name line, not the marked name
-        std::string_view(set.catalogText), std::string_view(set.epochText), std::string_view(set.elementSetText),
-        std::string_view(set.inclinationText), std::string_view(set.nodeText), eccentricity.view(),
-        std::string_view(set.perigeeText), std::string_view(set.anomalyText), std::string_view(set.motionText),
-        decay.view(), std::string_view(set.revText)}) {
-    sum += static_cast<std::int64_t>(checksumOfText(text));
-  }
-  return boundedChecksum(sum);
+  const std::uint64_t sum = checksumOfText(set.nameLine) +  // the name line, not the marked name
+                            2 +                             // the "+" of the decay line
+                            checksumOfText(set.catalogText) + checksumOfText(set.epochText) +
+                            checksumOfText(set.elementSetText) + checksumOfText(set.inclinationText) +
+                            checksumOfText(set.nodeText) + checksumOfText(eccentricity.view()) +
+                            checksumOfText(set.perigeeText) + checksumOfText(set.anomalyText) +
+                            checksumOfText(set.motionText) + checksumOfText(decay.view()) +
+                            checksumOfText(set.revText);
+  return boundedChecksum(static_cast<std::int64_t>(sum));
 }
 
 void putRecord(RecordBytes& out, const ElementSet& set) {
