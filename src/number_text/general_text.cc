@@ -411,6 +411,24 @@ GeneralDigits generateGeneralDigits(Extended value) {
 
 GeneralTextBuffer formatGeneralToBuffer(Extended value) {
   GeneralTextBuffer result;
+#if defined(__x86_64__) || defined(__i386__)
+  // Whole numbers from 1 to below 2^26 (the count, element set numbers):
+  // their own digits (step 5 of the digit generation, k is 0 to 7) with the
+  // exponent 0, so the sign position and at most eight digits, taken from
+  // the bits without the general steps. The significand's leading bit must
+  // be set (a number at all); no bit may lie below the units.
+  const ExtendedBits bits = bitsOf(value);
+  const int e = bits.biasedExponent - kExponentBias;
+  if (e >= 0 && e < 26 && (bits.significand >> 63) != 0 && (bits.significand << (e + 1)) == 0) {
+    const auto whole = static_cast<std::uint32_t>(bits.significand >> (63 - e));
+    const int length = decimalLength(whole);
+    result.bytes[0] = bits.negative ? '-' : ' ';
+    const std::uint64_t digits = eightDigitWord(whole) >> (8 * (8 - length));
+    std::memcpy(result.bytes + 1, &digits, 8);
+    result.length = static_cast<std::size_t>(1 + length);
+    return result;
+  }
+#endif
   result.length = static_cast<std::size_t>(layOut(generateWholeDigits(value), result.bytes) - result.bytes);
   return result;
 }

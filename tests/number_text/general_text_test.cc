@@ -56,6 +56,53 @@ TEST(FormatGeneral, WholeNumbersShowAllTheirDigits) {
   expectGeneralTexts(std::begin(kCases), std::end(kCases));
 }
 
+TEST(FormatGeneral, SmallWholeNumbersTakeTheirDigitsFromTheBits) {
+  // Whole numbers below 2^26 take a shortcut: its seams (one to eight
+  // digits, 2^26 and beyond), the values just off a whole number, and the
+  // same texts as the digits the general steps give.
+  constexpr ValueCase kCases[] = {
+      {1, "_1"},
+      {-1, "-1"},
+      {9, "_9"},
+      {10, "_10"},
+      {99999999, "_99999999"},  // beyond the shortcut: the general steps
+      {9999999, "_9999999"},
+      {10000000, "_10000000"},
+      {67108863, "_67108863"},  // 2^26 - 1
+      {67108864, "_67108864"},
+      {100000000, "_100000000"},
+      {134217727, "_134217727"},
+      {-67108863, "-67108863"},
+      {1.5L, "_1.5"},
+      {33554431.5L, "_33554431.5"},
+      {0.5L, "_.5"},
+      {65536.0L + 1.0L / 65536, "_65536.00001525879"},
+  };
+  expectGeneralTexts(std::begin(kCases), std::end(kCases));
+  for (std::uint32_t n = 1; n < (1u << 26); n = n * 3 + (n & 7)) {
+    for (const Extended value : {static_cast<Extended>(n), -static_cast<Extended>(n)}) {
+      const GeneralDigits digits = generateGeneralDigits(value);
+      ASSERT_EQ(digits.exponent, 0);
+      EXPECT_EQ(formatGeneral(value), (digits.negative ? "-" : " ") + digits.digits);
+    }
+  }
+}
+
+TEST(FormatGeneral, AnExtendedValueWithoutItsLeadingBitRaisesOverflow) {
+  // An exponent of a number and a significand whose leading bit is clear is
+  // no number at all, whatever its other bits say (here 1 to 2^25 as whole
+  // numbers would read them).
+  for (const int exponent : {0, 1, 25}) {
+    Extended value = 0;
+    const std::uint64_t significand = std::uint64_t{1} << 62;
+    const auto signAndExponent = static_cast<std::uint16_t>(16383 + exponent);
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &signAndExponent, sizeof signAndExponent);
+    SCOPED_TRACE(exponent);
+    EXPECT_RAISES(kOverflow, formatGeneral(value));
+  }
+}
+
 TEST(FormatGeneral, TheLastCharacterOfADigitSumIsItsUnitsDigit) {
   // The reader takes the check digit of a line from the text of its digit sum.
   for (int sum = 0; sum <= 612; ++sum) {
