@@ -42,8 +42,8 @@ constexpr std::size_t kMaxPictureText = 255;
 }
 
 // Copies the `width` bytes that end at `from` to `out` in two stores that
-// overlap, with no call.
-void copyField(char* out, const char* from, int width) {
+// overlap, with no call (inline: for a fixed picture, two moves).
+[[gnu::always_inline]] inline void copyField(char* out, const char* from, int width) {
   const char* const start = from - width;
   if (width >= 16) {
     std::memcpy(out, start, 16);
