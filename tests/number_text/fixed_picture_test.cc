@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "number_text/general_text.h"
 #include "number_text/parse_number.h"
 #include "number_text/picture.h"
 #include "support/test_support.h"
@@ -45,14 +46,11 @@ TEST(PutFixedPicture, GivesTheBytesOfThePictureLookedUp) {
                                   99999.5L, -99999.5L, 999999.5, -9999.5L,  100000,   -10000,  123456789,
                                   1e16L,    1e300L,    -1e-300L, 359.99995, 0.00005L, 0.0001234};
   for (int i = 0; i < 20000; ++i) {
-    std::string text;
-    if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
-    const int integerDigits = static_cast<int>(random() % 8);
-    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
-    text += '.';
-    const int decimals = static_cast<int>(random() % 10);
-    for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
-    values.push_back(readDecimal(text));
+    // A field of 1 to 14 digits with its point anywhere among them.
+    const std::string digits = std::to_string(random() % kWholePowersOfTen[1 + random() % 14]);
+    const std::size_t point = random() % (digits.size() + 1);
+    const std::string sign = random() % 4 == 0 ? "-" : "";
+    values.push_back(readDecimal(sign + digits.substr(0, point) + "." + digits.substr(point)));
     const double magnitude = std::pow(10.0, -40 + 60 * unit(random));
     values.push_back((random() & 1 ? -1 : 1) * magnitude * unit(random));
   }
