@@ -35,7 +35,7 @@ int daysInMonth(int year, int month) {
 
 }  // namespace
 
-bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
+bool readOmmEpoch(std::string_view text, OmmEpoch& epoch) {
   text = trimBlanksAndLineEnds(text);
   if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
 
@@ -80,11 +80,18 @@ bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
   }
   if (year < kFirstYear || year > kLastYear) return false;
 
-  // Step 4: YYDDD.DDDDDDDD.
-  putDecimalDigits(columns.data() + 2, static_cast<std::uint64_t>(year % 100), 2);
-  putDecimalDigits(columns.data() + 5, static_cast<std::uint64_t>(dayOfYear), 3);
+  epoch = {year, dayOfYear, units};
+  return true;
+}
+
+bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
+  OmmEpoch epoch;
+  if (!readOmmEpoch(text, epoch)) return false;
+  // YYDDD.DDDDDDDD.
+  putDecimalDigits(columns.data() + 2, static_cast<std::uint64_t>(epoch.year % 100), 2);
+  putDecimalDigits(columns.data() + 5, static_cast<std::uint64_t>(epoch.dayOfYear), 3);
   columns[5] = '.';
-  putDecimalDigits(columns.data() + 14, static_cast<std::uint64_t>(units), 8);
+  putDecimalDigits(columns.data() + 14, static_cast<std::uint64_t>(epoch.units), 8);
   return true;
 }
 
