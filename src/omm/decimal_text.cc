@@ -18,9 +18,68 @@ constexpr std::int64_t kExponentBound = 1'000'000'000'000;
 // Whole numbers of up to 19 digits fit; 10^18 is the largest limit.
 constexpr std::int64_t kMostScaledDigits = 19;
 
-// The significant digits kept while the text is read: the scaled value's
-// digits and the one after them that decides the rounding, never more.
-constexpr std::int64_t kKeptDigits = kMostScaledDigits + 1;
+// The end of the digits from `at` on.
+const char* digitsEnd(const char* at, const char* end) {
+  while (at != end && isDigit(*at)) ++at;
+  return at;
+}
+
+// The digits of a number as written, D: the integer digits, then the
+// fraction digits, read from its first significant digit on.
+class SignificantDigits {
+ public:
+  // D is [integer, integerEnd) followed by [fraction, fractionEnd).
+  SignificantDigits(const char* integer, const char* integerEnd, const char* fraction, const char* fractionEnd)
+      : first_(integer), firstEnd_(integerEnd), second_(fraction), secondEnd_(fractionEnd) {
+    while (first_ != firstEnd_ && *first_ == '0') ++first_;
+    leadingZeros_ = first_ - integer;
+    if (first_ == firstEnd_) {  // no significant digit before the point
+      first_ = second_;
+      firstEnd_ = secondEnd_;
+      second_ = secondEnd_;
+      const char* const start = first_;
+      while (first_ != firstEnd_ && *first_ == '0') ++first_;
+      leadingZeros_ += first_ - start;
+    }
+  }
+
+  // D's zeros before its first other digit.
+  std::int64_t leadingZeros() const { return leadingZeros_; }
+  // D's digits from its first non-zero one on.
+  std::int64_t count() const { return (firstEnd_ - first_) + (secondEnd_ - second_); }
+
+  // The number the first n of them spell (n at most count() and 19).
+  std::uint64_t leading(std::int64_t n) const {
+    std::uint64_t value = 0;
+    const char* at = first_;
+    const std::int64_t inFirst = std::min<std::int64_t>(n, firstEnd_ - first_);
+    for (const char* end = at + inFirst; at != end; ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
+    at = second_;
+    for (const char* end = at + (n - inFirst); at != end; ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
+    return value;
+  }
+
+  // The digit at place i, 0 for the first significant one (i below count()).
+  unsigned digitAt(std::int64_t i) const {
+    const std::int64_t inFirst = firstEnd_ - first_;
+    return static_cast<unsigned>((i < inFirst ? first_[i] : second_[i - inFirst]) - '0');
+  }
+
+  // Whether a digit from place i on is not a zero.
+  bool anyNonZeroFrom(std::int64_t i) const {
+    for (; i < count(); ++i) {
+      if (digitAt(i) != 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  const char* first_;
+  const char* firstEnd_;
+  const char* second_;
+  const char* secondEnd_;
+  std::int64_t leadingZeros_ = 0;
+};
 
 }  // namespace
 
@@ -31,44 +90,17 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   if (text.empty()) return DecimalReading::kBlank;
 
   // Step 1: the spelling (sign, integer digits, point, fraction digits,
-  // exponent; nothing else may follow), read in one pass. The digits form
-  // one string D (integer digits, then fraction digits); on the way, D's
-  // leading zeros are counted, its first significant digits kept, and the
-  // place of its last non-zero digit noted.
+  // exponent; nothing else may follow), each part found in one pass.
   const char* at = text.data();
   const char* const end = at + text.size();
   bool negative = false;
   if (*at == '+' || *at == '-') negative = *at++ == '-';
-  std::uint8_t significant[kKeptDigits];  // D's first significant digits
-  std::uint64_t leading = 0;      // the number the first kMostScaledDigits of them spell
-  std::int64_t leadingZeros = 0;  // D's zeros before its first other digit
-  std::int64_t count = 0;         // D's digits from its first non-zero one on
-  std::int64_t lastNonZero = -1;  // the place of the last of them that is not a zero
-  std::int64_t integerCount = 0;
-  bool anyDigit = false;
-  auto takeDigits = [&] {
-    const char* const start = at;
-    if (count == 0) {
-      while (at != end && *at == '0') ++at;
-      leadingZeros += at - start;
-    }
-    for (; at != end; ++at) {
-      const auto digit = static_cast<std::uint8_t>(*at - '0');
-      if (digit > 9) break;
-      if (count < kKeptDigits) significant[count] = digit;
-      if (count < kMostScaledDigits) leading = leading * 10 + digit;
-      if (digit != 0) lastNonZero = count;
-      ++count;
-    }
-    anyDigit = anyDigit || at != start;
-    return at - start;
-  };
-  integerCount = takeDigits();
-  if (at != end && *at == '.') {
-    ++at;
-    takeDigits();
-  }
-  if (!anyDigit) return DecimalReading::kNotNumber;
+  const char* const integer = at;
+  const char* const integerEnd = at = digitsEnd(at, end);
+  const char* fraction = at;
+  if (at != end && *at == '.') fraction = ++at;
+  const char* const fractionEnd = at = digitsEnd(at, end);
+  if (integerEnd == integer && fractionEnd == fraction) return DecimalReading::kNotNumber;
   std::int64_t exponent = 0;
   if (at != end && (*at == 'E' || *at == 'e')) {
     ++at;
@@ -83,8 +115,10 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   // Step 2: `point`, the number of D's significant digits before the
   // decimal point (negative when zeros stand between the point and the first
   // of them).
+  const SignificantDigits digits(integer, integerEnd, fraction, fractionEnd);
+  const std::int64_t count = digits.count();
   if (count == 0) return DecimalReading::kRounded;  // zero, whatever its exponent
-  const std::int64_t point = integerCount + exponent - leadingZeros;
+  const std::int64_t point = (integerEnd - integer) + exponent - digits.leadingZeros();
 
   // Step 3: the scaled value's whole part is the first `kept` significant
   // digits (zeros beyond D's end); the digit after them decides the rounding.
@@ -92,13 +126,13 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   if (kept > kMostScaledDigits) return DecimalReading::kTooLarge;
   // Every digit after the point must be a zero, and there must be one
   // before it.
-  if (whole && (point <= 0 || lastNonZero >= point)) return DecimalReading::kNotWhole;
+  if (whole && (point <= 0 || digits.anyNonZeroFrom(point))) return DecimalReading::kNotWhole;
   std::uint64_t scaled = 0;
   if (kept > 0) {
-    const std::int64_t spelled = std::min(count, kMostScaledDigits);  // the digits `leading` holds
-    scaled = kept >= spelled ? leading * kWholePowersOfTen[kept - spelled] : leading / kWholePowersOfTen[spelled - kept];
+    const std::int64_t spelled = std::min(count, kept);
+    scaled = digits.leading(spelled) * kWholePowersOfTen[kept - spelled];
   }
-  if (kept >= 0 && kept < count && significant[kept] >= 5) ++scaled;  // half away from zero
+  if (kept >= 0 && kept < count && digits.digitAt(kept) >= 5) ++scaled;  // half away from zero
   if (scaled >= limit) return DecimalReading::kTooLarge;
   rounded.scaled = scaled;
   rounded.negative = negative && scaled != 0;
