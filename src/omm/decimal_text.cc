@@ -18,68 +18,134 @@ constexpr std::int64_t kExponentBound = 1'000'000'000'000;
 // Whole numbers of up to 19 digits fit; 10^18 is the largest limit.
 constexpr std::int64_t kMostScaledDigits = 19;
 
-// The end of the digits from `at` on.
-const char* digitsEnd(const char* at, const char* end) {
-  while (at != end && isDigit(*at)) ++at;
-  return at;
-}
-
-// The digits of a number as written, D: the integer digits, then the
-// fraction digits, read from its first significant digit on.
-class SignificantDigits {
+// D, the digits of a number as written (its integer digits, then its
+// fraction digits), gathered run by run.
+class Digits {
  public:
-  // D is [integer, integerEnd) followed by [fraction, fractionEnd).
-  SignificantDigits(const char* integer, const char* integerEnd, const char* fraction, const char* fractionEnd)
-      : first_(integer), firstEnd_(integerEnd), second_(fraction), secondEnd_(fractionEnd) {
-    while (first_ != firstEnd_ && *first_ == '0') ++first_;
-    leadingZeros_ = first_ - integer;
-    if (first_ == firstEnd_) {  // no significant digit before the point
-      first_ = second_;
-      firstEnd_ = secondEnd_;
-      second_ = secondEnd_;
-      const char* const start = first_;
-      while (first_ != firstEnd_ && *first_ == '0') ++first_;
-      leadingZeros_ += first_ - start;
+  // Takes the run of digits from `at` on; returns where it ends. The first
+  // kMostScaledDigits significant digits are added to `leading` on the way.
+  const char* take(const char* at, const char* end) {
+    const char* const start = at;
+    if (count_ == 0) {
+      while (at != end && *at == '0') ++at;
+      leadingZeros_ += at - start;
     }
+    const char* const significant = at;
+    const char* const stop = at + std::min<std::int64_t>(end - at, kMostScaledDigits - std::min(count_, kMostScaledDigits));
+    std::uint64_t leading = leading_;
+    for (; at != stop; ++at) {
+      const auto digit = static_cast<unsigned char>(*at - '0');
+      if (digit > 9) break;
+      leading = leading * 10 + digit;
+    }
+    leading_ = leading;
+    if (at == stop) {
+      while (at != end && isDigit(*at)) ++at;  // digits beyond those `leading` holds
+    }
+    if (count_ == 0 && at != significant) firstSignificant_ = significant;
+    count_ += at - significant;
+    runs_[runCount_++] = {start, at};
+    return at;
   }
 
+  bool any() const { return runs_[0].begin != runs_[0].end || (runCount_ > 1 && runs_[1].begin != runs_[1].end); }
   // D's zeros before its first other digit.
   std::int64_t leadingZeros() const { return leadingZeros_; }
   // D's digits from its first non-zero one on.
-  std::int64_t count() const { return (firstEnd_ - first_) + (secondEnd_ - second_); }
+  std::int64_t count() const { return count_; }
+  // The number the first min(count(), kMostScaledDigits) of them spell.
+  std::uint64_t leading() const { return leading_; }
 
-  // The number the first n of them spell (n at most count() and 19).
-  std::uint64_t leading(std::int64_t n) const {
-    std::uint64_t value = 0;
-    const char* at = first_;
-    const std::int64_t inFirst = std::min<std::int64_t>(n, firstEnd_ - first_);
-    for (const char* end = at + inFirst; at != end; ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
-    at = second_;
-    for (const char* end = at + (n - inFirst); at != end; ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
-    return value;
-  }
-
-  // The digit at place i, 0 for the first significant one (i below count()).
+  // The significant digit at place i (0 for the first; i below count()).
   unsigned digitAt(std::int64_t i) const {
-    const std::int64_t inFirst = firstEnd_ - first_;
-    return static_cast<unsigned>((i < inFirst ? first_[i] : second_[i - inFirst]) - '0');
+    const char* at = firstSignificant_ + i;
+    const Run& first = runs_[0];
+    if (firstSignificant_ < first.end && at >= first.end) at = runs_[1].begin + (at - first.end);
+    return static_cast<unsigned>(*at - '0');
   }
 
-  // Whether a digit from place i on is not a zero.
+  // Whether a significant digit from place i on is not a zero.
   bool anyNonZeroFrom(std::int64_t i) const {
-    for (; i < count(); ++i) {
+    for (; i < count_; ++i) {
       if (digitAt(i) != 0) return true;
     }
     return false;
   }
 
  private:
-  const char* first_;
-  const char* firstEnd_;
-  const char* second_;
-  const char* secondEnd_;
+  struct Run {
+    const char* begin;
+    const char* end;
+  };
+  Run runs_[2] = {};
+  int runCount_ = 0;
+  const char* firstSignificant_ = nullptr;
+  std::uint64_t leading_ = 0;
   std::int64_t leadingZeros_ = 0;
+  std::int64_t count_ = 0;
 };
+
+// The spelling most values have, read in one pass: an optional sign, then
+// digits with at most one point, 19 digits in all at most, and nothing
+// else; false for any other text, which the general reading takes. Its
+// digits then spell a whole number m of f decimals, and the value scaled to
+// `decimals` places is m x 10^(decimals - f), or m / 10^(f - decimals)
+// rounded on the digit after it: the same as the general reading gives.
+bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, RoundedDecimal& rounded,
+                      bool whole, DecimalReading& reading) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (*at == '+' || *at == '-') ++at;
+  std::uint64_t m = 0;
+  const char* const integer = at;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) break;
+    m = m * 10 + digit;
+  }
+  const std::int64_t integerCount = at - integer;
+  std::int64_t fractionCount = 0;
+  if (at != end && *at == '.') {
+    const char* const fraction = ++at;
+    for (; at != end; ++at) {
+      const auto digit = static_cast<unsigned char>(*at - '0');
+      if (digit > 9) break;
+      m = m * 10 + digit;
+    }
+    fractionCount = at - fraction;
+  }
+  // Past 19 digits m may have wrapped; the scaled value must stay below
+  // 10^19.
+  const std::int64_t count = integerCount + fractionCount;
+  if (at != end || count == 0 || count > kMostScaledDigits || integerCount + decimals > kMostScaledDigits) {
+    return false;
+  }
+  reading = DecimalReading::kRounded;
+  if (m == 0) return true;  // zero, whatever its sign
+  std::uint64_t scaled;
+  if (whole) {
+    // A whole number: no digit after the point but zeros, and one before it.
+    const std::uint64_t unit = kWholePowersOfTen[fractionCount];
+    if (m < unit || m % unit != 0) {
+      reading = DecimalReading::kNotWhole;
+      return true;
+    }
+    scaled = m / unit;
+  } else if (fractionCount <= decimals) {
+    scaled = m * kWholePowersOfTen[decimals - fractionCount];
+  } else {
+    const std::uint64_t beyond = m / kWholePowersOfTen[fractionCount - decimals - 1];  // one digit more
+    scaled = beyond / 10 + (beyond % 10 >= 5 ? 1 : 0);                               // half away from zero
+  }
+  if (scaled >= limit) {
+    reading = DecimalReading::kTooLarge;
+    return true;
+  }
+  rounded.scaled = scaled;
+  rounded.negative = negative && scaled != 0;
+  return true;
+}
 
 }  // namespace
 
@@ -88,19 +154,23 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   rounded = {};
   text = trimBlanksAndLineEnds(text);
   if (text.empty()) return DecimalReading::kBlank;
+  DecimalReading plain;
+  if (readPlainDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
 
   // Step 1: the spelling (sign, integer digits, point, fraction digits,
-  // exponent; nothing else may follow), each part found in one pass.
+  // exponent; nothing else may follow), read in one pass. The digits form
+  // one string D (integer digits, then fraction digits); on the way, D's
+  // leading zeros are counted and its first significant digits kept.
   const char* at = text.data();
   const char* const end = at + text.size();
   bool negative = false;
   if (*at == '+' || *at == '-') negative = *at++ == '-';
+  Digits digits;
   const char* const integer = at;
-  const char* const integerEnd = at = digitsEnd(at, end);
-  const char* fraction = at;
-  if (at != end && *at == '.') fraction = ++at;
-  const char* const fractionEnd = at = digitsEnd(at, end);
-  if (integerEnd == integer && fractionEnd == fraction) return DecimalReading::kNotNumber;
+  at = digits.take(at, end);
+  const std::int64_t integerCount = at - integer;
+  if (at != end && *at == '.') at = digits.take(at + 1, end);
+  if (!digits.any()) return DecimalReading::kNotNumber;
   std::int64_t exponent = 0;
   if (at != end && (*at == 'E' || *at == 'e')) {
     ++at;
@@ -115,10 +185,9 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   // Step 2: `point`, the number of D's significant digits before the
   // decimal point (negative when zeros stand between the point and the first
   // of them).
-  const SignificantDigits digits(integer, integerEnd, fraction, fractionEnd);
   const std::int64_t count = digits.count();
   if (count == 0) return DecimalReading::kRounded;  // zero, whatever its exponent
-  const std::int64_t point = (integerEnd - integer) + exponent - digits.leadingZeros();
+  const std::int64_t point = integerCount + exponent - digits.leadingZeros();
 
   // Step 3: the scaled value's whole part is the first `kept` significant
   // digits (zeros beyond D's end); the digit after them decides the rounding.
@@ -129,8 +198,9 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   if (whole && (point <= 0 || digits.anyNonZeroFrom(point))) return DecimalReading::kNotWhole;
   std::uint64_t scaled = 0;
   if (kept > 0) {
-    const std::int64_t spelled = std::min(count, kept);
-    scaled = digits.leading(spelled) * kWholePowersOfTen[kept - spelled];
+    const std::int64_t spelled = std::min(count, kMostScaledDigits);  // the digits `leading` holds
+    const std::uint64_t leading = digits.leading();
+    scaled = kept >= spelled ? leading * kWholePowersOfTen[kept - spelled] : leading / kWholePowersOfTen[spelled - kept];
   }
   if (kept >= 0 && kept < count && digits.digitAt(kept) >= 5) ++scaled;  // half away from zero
   if (scaled >= limit) return DecimalReading::kTooLarge;

@@ -54,6 +54,13 @@ const DecimalCase kRoundingCases[] = {
     {"9999.5", 0, 10'000, Reading::kTooLarge},
     {"1E18", 0, 1'000'000'000'000'000'000, Reading::kTooLarge},
     {"999999999999999999", 0, 1'000'000'000'000'000'000, Reading::kRounded, 999'999'999'999'999'999},
+    {"9999999999999999999", 0, 1'000'000'000'000'000'000, Reading::kTooLarge},
+    // 19 digits and 20, more integer digits than the scaled value holds, and
+    // leading zeros that make up for them.
+    {"0.1234567890123456785", 18, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'789'012'345'679},
+    {"0.12345678901234567850", 18, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'789'012'345'679},
+    {"12345678901234.5", 8, 1'000'000'000'000'000'000, Reading::kTooLarge},
+    {"00000000000012.5", 8, 10'000'000'000, Reading::kRounded, 1'250'000'000},
     // An exponent too large for any limit, and one that makes the value vanish.
     {"1E999999999999999999999", 4, 10'000'000, Reading::kTooLarge},
     {"1E-999999999999999999999", 4, 10'000'000, Reading::kRounded, 0},
@@ -89,6 +96,7 @@ TEST(DecimalText, RoundsHalfAwayFromZeroOnTheDigits) {
 const DecimalCase kWholeCases[] = {
     {"25544", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"25544.000", 0, 1'000'000'000, Reading::kRounded, 25544},
+    {"25544.", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"2.5544E4", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"2554400E-2", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"00005", 0, 1'000'000'000, Reading::kRounded, 5},
