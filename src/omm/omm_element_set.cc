@@ -40,14 +40,26 @@ inline void putDigits(char* end, std::uint64_t whole, int width) {
   if (width == 1) end[-1] = static_cast<char>('0' + whole % 10);
 }
 
-// `whole` right-aligned in the bytes from `begin` to `end`, blanks before
+// The same for a width known where it is written, pair by pair.
+template <int Width>
+inline void putDigits(char* end, std::uint64_t whole) {
+  if constexpr (Width >= 2) {
+    std::memcpy(end - 2, &kDigitPairs[2 * (whole % 100)], 2);
+    putDigits<Width - 2>(end - 2, whole / 100);
+  } else if constexpr (Width == 1) {
+    end[-1] = static_cast<char>('0' + whole % 10);
+  }
+}
+
+// `whole` right-aligned in the `Width` bytes from `field` on, blanks before
 // it (zero as "0"); it fits them.
-inline void putRightAligned(char* begin, char* end, std::uint64_t whole) {
-  do {
-    *--end = static_cast<char>('0' + whole % 10);
+template <int Width>
+inline void putRightAligned(char* field, std::uint64_t whole) {
+  field[Width - 1] = static_cast<char>('0' + whole % 10);
+  for (int i = Width - 2; i >= 0; --i) {
     whole /= 10;
-  } while (whole != 0);
-  std::memset(begin, ' ', static_cast<std::size_t>(end - begin));
+    field[i] = whole != 0 ? static_cast<char>('0' + whole % 10) : ' ';
+  }
 }
 
 // A text of `width` bytes to write over.
@@ -56,16 +68,15 @@ inline char* textOfWidth(Text& text, std::size_t width) {
   return text.data();
 }
 
-// A scaled value with `decimals` places as a field of `width` columns holds
+// A scaled value with `Decimals` places as a field of `Width` columns holds
 // it, blanks before it: 516416 with 4 places in 8 columns is ___51.6416.
-void putFixed(Text& text, std::size_t width, std::uint64_t scaled, int decimals) {
-  char* const field = textOfWidth(text, width);
-  char* end = field + width;
-  const std::uint64_t unit = kWholePowersOfTen[decimals];
-  putDigits(end, scaled % unit, decimals);
-  end -= decimals;
-  *--end = '.';
-  putRightAligned(field, end, scaled / unit);
+template <int Width, int Decimals>
+void putFixed(Text& text, std::uint64_t scaled) {
+  char* const field = textOfWidth(text, Width);
+  constexpr std::uint64_t kUnit = kWholePowersOfTen[Decimals];
+  putDigits<Decimals>(field + Width, scaled % kUnit);
+  field[Width - Decimals - 1] = '.';
+  putRightAligned<Width - Decimals - 1>(field, scaled / kUnit);
 }
 
 // parseNumber of a field that holds `scaled` with `decimals` digits after
@@ -79,8 +90,8 @@ double fieldValue(std::uint64_t scaled, int decimals) {
 // The catalog text: five digits with leading zeros below 100000, the decimal
 // digits from there up.
 void catalogText(std::uint64_t number, Text& text) {
-  text.assign(static_cast<std::size_t>(std::max(5, decimalLength(number))), '0');
-  putDecimalDigits(text.data() + text.size(), number, static_cast<int>(text.size()));
+  const int width = std::max(5, decimalLength(number));
+  putDigits(textOfWidth(text, static_cast<std::size_t>(width)) + width, number, width);
 }
 
 // How one value is read: its field, its decimals and the bound its rounded
@@ -169,10 +180,10 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   const bool prefixed = epoch.year >= 2000;
   char* text = textOfWidth(set.epochText, prefixed ? 15 : 14);
   if (prefixed) *text++ = '1';
-  putDigits(text + 2, static_cast<std::uint64_t>(epoch.year % 100), 2);
-  putDigits(text + 5, static_cast<std::uint64_t>(epoch.dayOfYear), 3);
+  putDigits<2>(text + 2, static_cast<std::uint64_t>(epoch.year % 100));
+  putDigits<3>(text + 5, static_cast<std::uint64_t>(epoch.dayOfYear));
   text[5] = '.';
-  putDigits(text + 14, static_cast<std::uint64_t>(epoch.units), 8);
+  putDigits<8>(text + 14, static_cast<std::uint64_t>(epoch.units));
   const std::uint64_t epochDigits = (prefixed ? 10'000'000'000'000 : 0) +
                                     static_cast<std::uint64_t>(epoch.year % 100) * 100'000'000'000 +
                                     static_cast<std::uint64_t>(epoch.dayOfYear) * 100'000'000 +
@@ -185,42 +196,42 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   text = textOfWidth(set.decayText, 10);
   text[0] = decay.negative ? '-' : ' ';
   text[1] = '.';
-  putDigits(text + 10, decayDigits, 8);
+  putDigits<8>(text + 10, decayDigits);
   const Extended decayValue = static_cast<Extended>(decayDigits) / powerOfTen(8);
   set.decay = storeSingle(decay.negative ? -decayValue : decayValue);
 
   // The element set number, right-aligned in four columns.
   text = textOfWidth(set.elementSetText, 4);
-  putRightAligned(text, text + 4, elementSet.scaled);
+  putRightAligned<4>(text, elementSet.scaled);
   set.elementSet = static_cast<double>(elementSet.scaled);
 
-  putFixed(set.inclinationText, 8, inclination.scaled, 4);
+  putFixed<8, 4>(set.inclinationText, inclination.scaled);
   set.inclination = fieldValue(inclination.scaled, 4);
-  putFixed(set.nodeText, 8, node.scaled, 4);
+  putFixed<8, 4>(set.nodeText, node.scaled);
   set.node = fieldValue(node.scaled, 4);
 
   // The eccentricity's seven digits without their point, divided by ten
   // once per digit, each quotient stored in double precision: 0006703 gives
   // 0.0006703000000000001.
-  putDigits(textOfWidth(set.eccentricityText, 7) + 7, eccentricity.scaled, 7);
+  putDigits<7>(textOfWidth(set.eccentricityText, 7) + 7, eccentricity.scaled);
   double eccentricityValue = static_cast<double>(eccentricity.scaled);
   for (int digit = 0; digit < 7; ++digit) {
     eccentricityValue = storeDouble(static_cast<Extended>(eccentricityValue) / 10);
   }
   set.eccentricity = eccentricityValue;
 
-  putFixed(set.perigeeText, 8, perigee.scaled, 4);
+  putFixed<8, 4>(set.perigeeText, perigee.scaled);
   set.perigee = fieldValue(perigee.scaled, 4);
-  putFixed(set.anomalyText, 8, anomaly.scaled, 4);
+  putFixed<8, 4>(set.anomalyText, anomaly.scaled);
   set.anomaly = fieldValue(anomaly.scaled, 4);
-  putFixed(set.motionText, 11, motion.scaled, 8);
+  putFixed<11, 8>(set.motionText, motion.scaled);
   set.motion = fieldValue(motion.scaled, 8);
 
   // The revolution number as a line holds it, modulo 100000, right-aligned
   // in five columns.
   const std::uint64_t revolution = rev.scaled % 100'000;
   text = textOfWidth(set.revText, 5);
-  putRightAligned(text, text + 5, revolution);
+  putRightAligned<5>(text, revolution);
   set.rev = static_cast<double>(revolution);
 
   // The catalog number and the record name are the entry's own, and there
