@@ -86,13 +86,16 @@ class Digits {
 };
 
 // The spelling most values have, read in one pass: an optional sign, then
-// digits with at most one point, 19 digits in all at most, and nothing
-// else; false for any other text, which the general reading takes. Its
-// digits then spell a whole number m of f decimals, and the value scaled to
-// `decimals` places is m x 10^(decimals - f), or m / 10^(f - decimals)
-// rounded on the digit after it: the same as the general reading gives.
+// digits with at most one point, 19 digits in all at most, and an exponent
+// of at most three digits or none; false for any other text, which the
+// general reading takes, and for a value whose digits the scaled value could
+// not hold. The digits spell a whole number m, and the value is m / 10^p
+// (p the fraction digits less the exponent): scaled to `decimals` places it
+// is m x 10^(decimals - p), or m / 10^(p - decimals) rounded on the digit
+// after it, as the general reading gives.
 bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, RoundedDecimal& rounded,
                       bool whole, DecimalReading& reading) {
+  constexpr std::int64_t kMostExponentDigits = 3;
   const char* at = text.data();
   const char* const end = at + text.size();
   const bool negative = *at == '-';
@@ -115,28 +118,47 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
     }
     fractionCount = at - fraction;
   }
+  std::int64_t exponent = 0;
+  if (at != end && (*at == 'E' || *at == 'e')) {
+    ++at;
+    const bool exponentNegative = at != end && *at == '-';
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    const char* const digits = at;
+    for (; at != end && at - digits < kMostExponentDigits; ++at) {
+      const auto digit = static_cast<unsigned char>(*at - '0');
+      if (digit > 9) break;
+      exponent = exponent * 10 + digit;
+    }
+    if (at == digits) return false;
+    if (exponentNegative) exponent = -exponent;
+  }
   // Past 19 digits m may have wrapped; the scaled value must stay below
   // 10^19.
   const std::int64_t count = integerCount + fractionCount;
-  if (at != end || count == 0 || count > kMostScaledDigits || integerCount + decimals > kMostScaledDigits) {
+  if (at != end || count == 0 || count > kMostScaledDigits ||
+      integerCount + exponent + decimals > kMostScaledDigits) {
     return false;
   }
   reading = DecimalReading::kRounded;
-  if (m == 0) return true;  // zero, whatever its sign
+  if (m == 0) return true;  // zero, whatever its sign and exponent
+  const std::int64_t places = fractionCount - exponent;
   std::uint64_t scaled;
   if (whole) {
     // A whole number: no digit after the point but zeros, and one before it.
-    const std::uint64_t unit = kWholePowersOfTen[fractionCount];
-    if (m < unit || m % unit != 0) {
+    if (places <= 0) {
+      scaled = m * kWholePowersOfTen[-places];
+    } else if (places > kMostScaledDigits || m < kWholePowersOfTen[places] || m % kWholePowersOfTen[places] != 0) {
       reading = DecimalReading::kNotWhole;
       return true;
+    } else {
+      scaled = m / kWholePowersOfTen[places];
     }
-    scaled = m / unit;
-  } else if (fractionCount <= decimals) {
-    scaled = m * kWholePowersOfTen[decimals - fractionCount];
+  } else if (places <= decimals) {
+    scaled = m * kWholePowersOfTen[decimals - places];
   } else {
-    const std::uint64_t beyond = m / kWholePowersOfTen[fractionCount - decimals - 1];  // one digit more
-    scaled = beyond / 10 + (beyond % 10 >= 5 ? 1 : 0);                               // half away from zero
+    const std::int64_t beyondPlaces = places - decimals - 1;  // down to one digit more than kept
+    const std::uint64_t beyond = beyondPlaces > kMostScaledDigits ? 0 : m / kWholePowersOfTen[beyondPlaces];
+    scaled = beyond / 10 + (beyond % 10 >= 5 ? 1 : 0);  // half away from zero
   }
   if (scaled >= limit) {
     reading = DecimalReading::kTooLarge;

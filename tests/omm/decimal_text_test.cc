@@ -40,6 +40,10 @@ const DecimalCase kRoundingCases[] = {
     {"1.069638E+02", 4, 10'000'000, Reading::kRounded, 1'069'638},
     {"000000000000000000000000000051.6416", 4, 10'000'000, Reading::kRounded, 516'416},
     {"0.0000000000000000000000000000000000005", 8, 100'000'000, Reading::kRounded, 0},
+    {"5E-9", 8, 100'000'000, Reading::kRounded, 1},
+    {"4.9999e-9", 8, 100'000'000, Reading::kRounded, 0},
+    {"-1.5E-400", 8, 100'000'000, Reading::kRounded, 0},
+    {"1.2345e+002", 4, 10'000'000, Reading::kRounded, 1'234'500},
     // Zero has no sign, whatever its spelling.
     {"-0", 8, 100'000'000, Reading::kRounded, 0},
     {"-0.000000004", 8, 100'000'000, Reading::kRounded, 0},
@@ -104,6 +108,9 @@ const DecimalCase kWholeCases[] = {
     {"25544.5", 0, 1'000'000'000, Reading::kNotWhole},
     {"2.55445E4", 0, 1'000'000'000, Reading::kNotWhole},
     {"0.5", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1E-2", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1E-400", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1E9", 0, 1'000'000'000, Reading::kTooLarge},
     {"1000000000", 0, 1'000'000'000, Reading::kTooLarge},
 };
 
