@@ -90,7 +90,11 @@ double fieldValue(std::uint64_t scaled, int decimals) {
 // The catalog text: five digits with leading zeros below 100000, the decimal
 // digits from there up.
 void catalogText(std::uint64_t number, Text& text) {
-  const int width = std::max(5, decimalLength(number));
+  if (number < 100'000) {
+    putDigits<5>(textOfWidth(text, 5) + 5, number);
+    return;
+  }
+  const int width = decimalLength(number);
   putDigits(textOfWidth(text, static_cast<std::size_t>(width)) + width, number, width);
 }
 
