@@ -18,6 +18,19 @@ constexpr std::int64_t kExponentBound = 1'000'000'000'000;
 // Whole numbers of up to 19 digits fit; 10^18 is the largest limit.
 constexpr std::int64_t kMostScaledDigits = 19;
 
+// The digits from `at` on, up to `stop` at the most, appended to m (m x 10
+// + digit each); returns where they end.
+inline const char* appendDigits(const char* at, const char* stop, std::uint64_t& m) {
+  std::uint64_t value = m;
+  for (; at != stop; ++at) {
+    const auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  m = value;
+  return at;
+}
+
 // D, the digits of a number as written (its integer digits, then its
 // fraction digits), gathered run by run.
 class Digits {
@@ -32,13 +45,7 @@ class Digits {
     }
     const char* const significant = at;
     const char* const stop = at + std::min<std::int64_t>(end - at, kMostScaledDigits - std::min(count_, kMostScaledDigits));
-    std::uint64_t leading = leading_;
-    for (; at != stop; ++at) {
-      const auto digit = static_cast<unsigned char>(*at - '0');
-      if (digit > 9) break;
-      leading = leading * 10 + digit;
-    }
-    leading_ = leading;
+    at = appendDigits(at, stop, leading_);
     if (at == stop) {
       while (at != end && isDigit(*at)) ++at;  // digits beyond those `leading` holds
     }
@@ -102,20 +109,12 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
   if (*at == '+' || *at == '-') ++at;
   std::uint64_t m = 0;
   const char* const integer = at;
-  for (; at != end; ++at) {
-    const auto digit = static_cast<unsigned char>(*at - '0');
-    if (digit > 9) break;
-    m = m * 10 + digit;
-  }
+  at = appendDigits(at, end, m);
   const std::int64_t integerCount = at - integer;
   std::int64_t fractionCount = 0;
   if (at != end && *at == '.') {
     const char* const fraction = ++at;
-    for (; at != end; ++at) {
-      const auto digit = static_cast<unsigned char>(*at - '0');
-      if (digit > 9) break;
-      m = m * 10 + digit;
-    }
+    at = appendDigits(at, end, m);
     fractionCount = at - fraction;
   }
   std::int64_t exponent = 0;
