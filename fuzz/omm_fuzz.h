@@ -55,7 +55,6 @@ inline Outcome readAll(const testing::ReaderFactory& make, const std::string& by
                        std::size_t longestValue) {
   testing::BlockByteSource source(bytes, block);
   Outcome outcome;
-  LineWindow window;
   ElementSet set;
   resetFloatState();
   try {
@@ -65,7 +64,7 @@ inline Outcome readAll(const testing::ReaderFactory& make, const std::string& by
       outcome.entries.push_back(testing::textsOf(entry));
       for (const std::string& text : outcome.entries.back()) check(text.size() <= longestValue);
       try {
-        checkSet(ommElementSet(entry, window, set), set);
+        checkSet(ommElementSet(entry, set), set);
       } catch (const RaisedError&) {
         std::abort();  // an entry is accepted or rejected, never raises
       }

@@ -18,9 +18,155 @@ constexpr std::int64_t kExponentBound = 1'000'000'000'000;
 // Whole numbers of up to 19 digits fit; 10^18 is the largest limit.
 constexpr std::int64_t kMostScaledDigits = 19;
 
-// The significant digits kept while the text is read: the scaled value's
-// digits and the one after them that decides the rounding, never more.
-constexpr std::int64_t kKeptDigits = kMostScaledDigits + 1;
+// The digits from `at` on, up to `stop` at the most, appended to m (m x 10
+// + digit each); returns where they end.
+inline const char* appendDigits(const char* at, const char* stop, std::uint64_t& m) {
+  std::uint64_t value = m;
+  for (; at != stop; ++at) {
+    const auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  m = value;
+  return at;
+}
+
+// D, the digits of a number as written (its integer digits, then its
+// fraction digits), gathered run by run.
+class Digits {
+ public:
+  // Takes the run of digits from `at` on; returns where it ends. The first
+  // kMostScaledDigits significant digits are added to `leading` on the way.
+  const char* take(const char* at, const char* end) {
+    const char* const start = at;
+    if (count_ == 0) {
+      while (at != end && *at == '0') ++at;
+      leadingZeros_ += at - start;
+    }
+    const char* const significant = at;
+    const char* const stop = at + std::min<std::int64_t>(end - at, kMostScaledDigits - std::min(count_, kMostScaledDigits));
+    at = appendDigits(at, stop, leading_);
+    if (at == stop) {
+      while (at != end && isDigit(*at)) ++at;  // digits beyond those `leading` holds
+    }
+    if (count_ == 0 && at != significant) firstSignificant_ = significant;
+    count_ += at - significant;
+    runs_[runCount_++] = {start, at};
+    return at;
+  }
+
+  bool any() const { return runs_[0].begin != runs_[0].end || (runCount_ > 1 && runs_[1].begin != runs_[1].end); }
+  // D's zeros before its first other digit.
+  std::int64_t leadingZeros() const { return leadingZeros_; }
+  // D's digits from its first non-zero one on.
+  std::int64_t count() const { return count_; }
+  // The number the first min(count(), kMostScaledDigits) of them spell.
+  std::uint64_t leading() const { return leading_; }
+
+  // The significant digit at place i (0 for the first; i below count()).
+  unsigned digitAt(std::int64_t i) const {
+    const char* at = firstSignificant_ + i;
+    const Run& first = runs_[0];
+    if (firstSignificant_ < first.end && at >= first.end) at = runs_[1].begin + (at - first.end);
+    return static_cast<unsigned>(*at - '0');
+  }
+
+  // Whether a significant digit from place i on is not a zero.
+  bool anyNonZeroFrom(std::int64_t i) const {
+    for (; i < count_; ++i) {
+      if (digitAt(i) != 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Run {
+    const char* begin;
+    const char* end;
+  };
+  Run runs_[2] = {};
+  int runCount_ = 0;
+  const char* firstSignificant_ = nullptr;
+  std::uint64_t leading_ = 0;
+  std::int64_t leadingZeros_ = 0;
+  std::int64_t count_ = 0;
+};
+
+// The spelling most values have, read in one pass: an optional sign, then
+// digits with at most one point, 19 digits in all at most, and an exponent
+// of at most three digits or none; false for any other text, which the
+// general reading takes, and for a value whose digits the scaled value could
+// not hold. The digits spell a whole number m, and the value is m / 10^p
+// (p the fraction digits less the exponent): scaled to `decimals` places it
+// is m x 10^(decimals - p), or m / 10^(p - decimals) rounded on the digit
+// after it, as the general reading gives.
+bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, RoundedDecimal& rounded,
+                      bool whole, DecimalReading& reading) {
+  constexpr std::int64_t kMostExponentDigits = 3;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (*at == '+' || *at == '-') ++at;
+  std::uint64_t m = 0;
+  const char* const integer = at;
+  at = appendDigits(at, end, m);
+  const std::int64_t integerCount = at - integer;
+  std::int64_t fractionCount = 0;
+  if (at != end && *at == '.') {
+    const char* const fraction = ++at;
+    at = appendDigits(at, end, m);
+    fractionCount = at - fraction;
+  }
+  std::int64_t exponent = 0;
+  if (at != end && (*at == 'E' || *at == 'e')) {
+    ++at;
+    const bool exponentNegative = at != end && *at == '-';
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    const char* const digits = at;
+    for (; at != end && at - digits < kMostExponentDigits; ++at) {
+      const auto digit = static_cast<unsigned char>(*at - '0');
+      if (digit > 9) break;
+      exponent = exponent * 10 + digit;
+    }
+    if (at == digits) return false;
+    if (exponentNegative) exponent = -exponent;
+  }
+  // Past 19 digits m may have wrapped; the scaled value must stay below
+  // 10^19.
+  const std::int64_t count = integerCount + fractionCount;
+  if (at != end || count == 0 || count > kMostScaledDigits ||
+      integerCount + exponent + decimals > kMostScaledDigits) {
+    return false;
+  }
+  reading = DecimalReading::kRounded;
+  if (m == 0) return true;  // zero, whatever its sign and exponent
+  const std::int64_t places = fractionCount - exponent;
+  std::uint64_t scaled;
+  if (whole) {
+    // A whole number: no digit after the point but zeros, and one before it.
+    if (places <= 0) {
+      scaled = m * kWholePowersOfTen[-places];
+    } else if (places > kMostScaledDigits || m < kWholePowersOfTen[places] || m % kWholePowersOfTen[places] != 0) {
+      reading = DecimalReading::kNotWhole;
+      return true;
+    } else {
+      scaled = m / kWholePowersOfTen[places];
+    }
+  } else if (places <= decimals) {
+    scaled = m * kWholePowersOfTen[decimals - places];
+  } else {
+    const std::int64_t beyondPlaces = places - decimals - 1;  // down to one digit more than kept
+    const std::uint64_t beyond = beyondPlaces > kMostScaledDigits ? 0 : m / kWholePowersOfTen[beyondPlaces];
+    scaled = beyond / 10 + (beyond % 10 >= 5 ? 1 : 0);  // half away from zero
+  }
+  if (scaled >= limit) {
+    reading = DecimalReading::kTooLarge;
+    return true;
+  }
+  rounded.scaled = scaled;
+  rounded.negative = negative && scaled != 0;
+  return true;
+}
 
 }  // namespace
 
@@ -29,46 +175,23 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   rounded = {};
   text = trimBlanksAndLineEnds(text);
   if (text.empty()) return DecimalReading::kBlank;
+  DecimalReading plain;
+  if (readPlainDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
 
   // Step 1: the spelling (sign, integer digits, point, fraction digits,
   // exponent; nothing else may follow), read in one pass. The digits form
   // one string D (integer digits, then fraction digits); on the way, D's
-  // leading zeros are counted, its first significant digits kept, and the
-  // place of its last non-zero digit noted.
+  // leading zeros are counted and its first significant digits kept.
   const char* at = text.data();
   const char* const end = at + text.size();
   bool negative = false;
   if (*at == '+' || *at == '-') negative = *at++ == '-';
-  std::uint8_t significant[kKeptDigits];  // D's first significant digits
-  std::uint64_t leading = 0;      // the number the first kMostScaledDigits of them spell
-  std::int64_t leadingZeros = 0;  // D's zeros before its first other digit
-  std::int64_t count = 0;         // D's digits from its first non-zero one on
-  std::int64_t lastNonZero = -1;  // the place of the last of them that is not a zero
-  std::int64_t integerCount = 0;
-  bool anyDigit = false;
-  auto takeDigits = [&] {
-    const char* const start = at;
-    if (count == 0) {
-      while (at != end && *at == '0') ++at;
-      leadingZeros += at - start;
-    }
-    for (; at != end; ++at) {
-      const auto digit = static_cast<std::uint8_t>(*at - '0');
-      if (digit > 9) break;
-      if (count < kKeptDigits) significant[count] = digit;
-      if (count < kMostScaledDigits) leading = leading * 10 + digit;
-      if (digit != 0) lastNonZero = count;
-      ++count;
-    }
-    anyDigit = anyDigit || at != start;
-    return at - start;
-  };
-  integerCount = takeDigits();
-  if (at != end && *at == '.') {
-    ++at;
-    takeDigits();
-  }
-  if (!anyDigit) return DecimalReading::kNotNumber;
+  Digits digits;
+  const char* const integer = at;
+  at = digits.take(at, end);
+  const std::int64_t integerCount = at - integer;
+  if (at != end && *at == '.') at = digits.take(at + 1, end);
+  if (!digits.any()) return DecimalReading::kNotNumber;
   std::int64_t exponent = 0;
   if (at != end && (*at == 'E' || *at == 'e')) {
     ++at;
@@ -83,8 +206,9 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   // Step 2: `point`, the number of D's significant digits before the
   // decimal point (negative when zeros stand between the point and the first
   // of them).
+  const std::int64_t count = digits.count();
   if (count == 0) return DecimalReading::kRounded;  // zero, whatever its exponent
-  const std::int64_t point = integerCount + exponent - leadingZeros;
+  const std::int64_t point = integerCount + exponent - digits.leadingZeros();
 
   // Step 3: the scaled value's whole part is the first `kept` significant
   // digits (zeros beyond D's end); the digit after them decides the rounding.
@@ -92,13 +216,14 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   if (kept > kMostScaledDigits) return DecimalReading::kTooLarge;
   // Every digit after the point must be a zero, and there must be one
   // before it.
-  if (whole && (point <= 0 || lastNonZero >= point)) return DecimalReading::kNotWhole;
+  if (whole && (point <= 0 || digits.anyNonZeroFrom(point))) return DecimalReading::kNotWhole;
   std::uint64_t scaled = 0;
   if (kept > 0) {
     const std::int64_t spelled = std::min(count, kMostScaledDigits);  // the digits `leading` holds
+    const std::uint64_t leading = digits.leading();
     scaled = kept >= spelled ? leading * kWholePowersOfTen[kept - spelled] : leading / kWholePowersOfTen[spelled - kept];
   }
-  if (kept >= 0 && kept < count && significant[kept] >= 5) ++scaled;  // half away from zero
+  if (kept >= 0 && kept < count && digits.digitAt(kept) >= 5) ++scaled;  // half away from zero
   if (scaled >= limit) return DecimalReading::kTooLarge;
   rounded.scaled = scaled;
   rounded.negative = negative && scaled != 0;

@@ -30,7 +30,7 @@ enum class DecimalReading {
 // that the scaled magnitude is below `limit` (at most 10^18). With `whole`,
 // a value with any fraction is refused instead of rounded. An exponent too
 // large for the limit refuses the text at once, whatever its digits; a long
-// text of digits costs one look at each byte and nothing more.
+// text of digits costs a pass over its bytes and nothing more.
 DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
                            RoundedDecimal& rounded, bool whole = false);
 

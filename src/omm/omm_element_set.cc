@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
+#include "base/extended.h"
 #include "number_text/general_text.h"
 #include "omm/blanks.h"
 #include "omm/decimal_text.h"
@@ -17,28 +19,83 @@ namespace {
 
 constexpr std::uint64_t kMaxCatalogNumber = 999'999'999;
 
-// A line's columns from `column` (1-based) on.
-char* at(std::array<char, kLineLength>& line, std::size_t column) { return line.data() + column - 1; }
-
-// A scaled value with `decimals` places right-aligned in `width` columns
-// starting at `field`, blanks before it: 51.6416 as ___51.6416.
-void putFixed(char* field, std::size_t width, std::uint64_t scaled, int decimals) {
-  char* end = field + width;
-  const std::uint64_t unit = kWholePowersOfTen[decimals];
-  if (decimals > 0) {
-    putDecimalDigits(end, scaled % unit, decimals);
-    end -= decimals;
-    *--end = '.';
+// "00" to "99", two bytes each.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  const std::uint64_t whole = scaled / unit;
-  putDecimalDigits(end, whole, decimalLength(whole));
+  return pairs;
+}();
+
+// The last `width` decimal digits of `whole`, zeros in front, ending just
+// before `end`.
+inline void putDigits(char* end, std::uint64_t whole, int width) {
+  for (; width >= 2; width -= 2) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (whole % 100)], 2);
+    whole /= 100;
+  }
+  if (width == 1) end[-1] = static_cast<char>('0' + whole % 10);
+}
+
+// The same for a width known where it is written, pair by pair.
+template <int Width>
+inline void putDigits(char* end, std::uint64_t whole) {
+  if constexpr (Width >= 2) {
+    std::memcpy(end - 2, &kDigitPairs[2 * (whole % 100)], 2);
+    putDigits<Width - 2>(end - 2, whole / 100);
+  } else if constexpr (Width == 1) {
+    end[-1] = static_cast<char>('0' + whole % 10);
+  }
+}
+
+// `whole` right-aligned in the `Width` bytes from `field` on, blanks before
+// it (zero as "0"); it fits them.
+template <int Width>
+inline void putRightAligned(char* field, std::uint64_t whole) {
+  field[Width - 1] = static_cast<char>('0' + whole % 10);
+  for (int i = Width - 2; i >= 0; --i) {
+    whole /= 10;
+    field[i] = whole != 0 ? static_cast<char>('0' + whole % 10) : ' ';
+  }
+}
+
+// A text of `width` bytes to write over.
+inline char* textOfWidth(Text& text, std::size_t width) {
+  text.resize(width);
+  return text.data();
+}
+
+// A scaled value with `Decimals` places as a field of `Width` columns holds
+// it, blanks before it: 516416 with 4 places in 8 columns is ___51.6416.
+template <int Width, int Decimals>
+void putFixed(Text& text, std::uint64_t scaled) {
+  char* const field = textOfWidth(text, Width);
+  constexpr std::uint64_t kUnit = kWholePowersOfTen[Decimals];
+  putDigits<Decimals>(field + Width, scaled % kUnit);
+  field[Width - Decimals - 1] = '.';
+  putRightAligned<Width - Decimals - 1>(field, scaled / kUnit);
+}
+
+// parseNumber of a field that holds `scaled` with `decimals` digits after
+// its point, stored in double precision. The field's digits spell `scaled`
+// (its blanks and zeros in front add nothing), so parseNumber's one rounding
+// is that of scaled / 10^decimals in the extended format, or zero.
+double fieldValue(std::uint64_t scaled, int decimals) {
+  return storeDouble(static_cast<Extended>(scaled) / powerOfTen(decimals));
 }
 
 // The catalog text: five digits with leading zeros below 100000, the decimal
 // digits from there up.
 void catalogText(std::uint64_t number, Text& text) {
-  text.assign(static_cast<std::size_t>(std::max(5, decimalLength(number))), '0');
-  putDecimalDigits(text.data() + text.size(), number, static_cast<int>(text.size()));
+  if (number < 100'000) {
+    putDigits<5>(textOfWidth(text, 5) + 5, number);
+    return;
+  }
+  const int width = decimalLength(number);
+  putDigits(textOfWidth(text, static_cast<std::size_t>(width)) + width, number, width);
 }
 
 // How one value is read: its field, its decimals and the bound its rounded
@@ -91,7 +148,7 @@ void spelledCatalogNumber(const OmmEntry& entry, Text& nameLine) {
 
 }  // namespace
 
-bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
+bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   // The name line first: a rejected entry shows it too. OBJECT_NAME keeps
   // whatever it holds, "0 " or "1 " at its start included: OMM has no such
   // convention for name lines.
@@ -105,52 +162,84 @@ bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set) {
     spelledCatalogNumber(entry, set.nameLine);
   }
 
-  std::array<char, 14> epoch;
+  OmmEpoch epoch;
   RoundedDecimal eccentricity, inclination, node, perigee, anomaly, motion, decay, elementSet, rev;
   const bool readable =
-      catalogRead && ommEpochColumns(entry.get(OmmField::kEpoch), epoch) &&
+      catalogRead && readOmmEpoch(entry.get(OmmField::kEpoch), epoch) &&
       readValue(entry, kEccentricity, true, eccentricity) && readValue(entry, kInclination, true, inclination) &&
       readValue(entry, kNode, true, node) && readValue(entry, kPerigee, true, perigee) &&
       readValue(entry, kAnomaly, true, anomaly) && readValue(entry, kMotion, true, motion) &&
       motion.scaled > 0 && readValue(entry, kDecay, false, decay) &&
       readValue(entry, kElementSetNumber, false, elementSet) && readValue(entry, kRevolution, false, rev);
   if (!readable) return false;
+  checkFloat();  // a failure still pending from before is raised here, as at any set's first value
 
-  // Line 1: catalog number, classification, epoch, decay, the second
-  // derivative and drag term as zeros, ephemeris type, element set number.
-  std::array<char, kLineLength> line;
-  line.fill(' ');
-  *at(line, 1) = '1';
-  putCatalogField(at(line, kCatalogColumn), catalog);
-  *at(line, 8) = 'U';
-  std::copy(epoch.begin(), epoch.end(), at(line, 19));
-  *at(line, 34) = decay.negative ? '-' : ' ';
-  *at(line, 35) = '.';
-  putDecimalDigits(at(line, 44), decay.scaled, 8);
-  std::copy_n(" 00000-0  00000-0 0", 19, at(line, 45));
-  putFixed(at(line, 65), 4, elementSet.scaled, 0);
-  *at(line, kLineLength) = lineCheckDigit({line.data(), kLineLength});
-  window.line1.assign(line.data(), kLineLength);
+  // Each field as the standard line would hold it and as a line's field is
+  // cut: the texts in their columns' widths, each value parseNumber of its
+  // text, stored.
 
-  // Line 2: the angles, the eccentricity without its point, the mean motion
-  // and the revolution number as a line holds it (modulo 100000).
-  line.fill(' ');
-  *at(line, 1) = '2';
-  putCatalogField(at(line, kCatalogColumn), catalog);
-  putFixed(at(line, 9), 8, inclination.scaled, 4);
-  putFixed(at(line, 18), 8, node.scaled, 4);
-  putDecimalDigits(at(line, 34), eccentricity.scaled, 7);
-  putFixed(at(line, 35), 8, perigee.scaled, 4);
-  putFixed(at(line, 44), 8, anomaly.scaled, 4);
-  putFixed(at(line, 53), 11, motion.scaled, 8);
-  putFixed(at(line, 64), 5, rev.scaled % 100'000, 0);
-  *at(line, kLineLength) = lineCheckDigit({line.data(), kLineLength});
-  window.line2.assign(line.data(), kLineLength);
+  // The epoch, YYDDD.DDDDDDDD, with the "1" in front for 2000 to 2057 (years
+  // 00 to 57): 08264.5 is 108264.5. Its digits are all there, so no blank
+  // becomes a zero.
+  const bool prefixed = epoch.year >= 2000;
+  char* text = textOfWidth(set.epochText, prefixed ? 15 : 14);
+  if (prefixed) *text++ = '1';
+  putDigits<2>(text + 2, static_cast<std::uint64_t>(epoch.year % 100));
+  putDigits<3>(text + 5, static_cast<std::uint64_t>(epoch.dayOfYear));
+  text[5] = '.';
+  putDigits<8>(text + 14, static_cast<std::uint64_t>(epoch.units));
+  const std::uint64_t epochDigits = (prefixed ? 10'000'000'000'000 : 0) +
+                                    static_cast<std::uint64_t>(epoch.year % 100) * 100'000'000'000 +
+                                    static_cast<std::uint64_t>(epoch.dayOfYear) * 100'000'000 +
+                                    static_cast<std::uint64_t>(epoch.units);
+  set.epoch = fieldValue(epochDigits, 8);
 
-  // The lines are cut as any set's; the name line, the catalog number and
-  // the record name are the entry's own, and there are no check digits to
-  // fail.
-  cutLineFields(window.line1, window.line2, set);
+  // The decay, sign or blank, point and eight digits, its last digit 0 made
+  // 1: _.00000000 reads as _.00000001, never zero.
+  const std::uint64_t decayDigits = decay.scaled % 10 == 0 ? decay.scaled + 1 : decay.scaled;
+  text = textOfWidth(set.decayText, 10);
+  text[0] = decay.negative ? '-' : ' ';
+  text[1] = '.';
+  putDigits<8>(text + 10, decayDigits);
+  const Extended decayValue = static_cast<Extended>(decayDigits) / powerOfTen(8);
+  set.decay = storeSingle(decay.negative ? -decayValue : decayValue);
+
+  // The element set number, right-aligned in four columns.
+  text = textOfWidth(set.elementSetText, 4);
+  putRightAligned<4>(text, elementSet.scaled);
+  set.elementSet = static_cast<double>(elementSet.scaled);
+
+  putFixed<8, 4>(set.inclinationText, inclination.scaled);
+  set.inclination = fieldValue(inclination.scaled, 4);
+  putFixed<8, 4>(set.nodeText, node.scaled);
+  set.node = fieldValue(node.scaled, 4);
+
+  // The eccentricity's seven digits without their point, divided by ten
+  // once per digit, each quotient stored in double precision: 0006703 gives
+  // 0.0006703000000000001.
+  putDigits<7>(textOfWidth(set.eccentricityText, 7) + 7, eccentricity.scaled);
+  double eccentricityValue = static_cast<double>(eccentricity.scaled);
+  for (int digit = 0; digit < 7; ++digit) {
+    eccentricityValue = storeDouble(static_cast<Extended>(eccentricityValue) / 10);
+  }
+  set.eccentricity = eccentricityValue;
+
+  putFixed<8, 4>(set.perigeeText, perigee.scaled);
+  set.perigee = fieldValue(perigee.scaled, 4);
+  putFixed<8, 4>(set.anomalyText, anomaly.scaled);
+  set.anomaly = fieldValue(anomaly.scaled, 4);
+  putFixed<11, 8>(set.motionText, motion.scaled);
+  set.motion = fieldValue(motion.scaled, 8);
+
+  // The revolution number as a line holds it, modulo 100000, right-aligned
+  // in five columns.
+  const std::uint64_t revolution = rev.scaled % 100'000;
+  text = textOfWidth(set.revText, 5);
+  putRightAligned<5>(text, revolution);
+  set.rev = static_cast<double>(revolution);
+
+  // The catalog number and the record name are the entry's own, and there
+  // are no check digits to fail.
   catalogText(catalog, set.catalogText);
   set.checksumOk = true;
   recordNameFor(set.nameLine, set.checksumOk, set.recordName);
@@ -188,7 +277,7 @@ SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
 
 SetKind OmmSetReader::makePending(std::size_t place, ElementSet& set) {
   Place& kept = places_[place];
-  const bool accepted = ommElementSet(kept.entry, kept.window, set);
+  const bool accepted = ommElementSet(kept.entry, set);
   return accepted && kept.entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
 }
 

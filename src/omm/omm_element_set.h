@@ -1,7 +1,8 @@
-// An OMM entry as the element set its three-line set would give: its values
-// are written into the standard line 1 and line 2 (check digits included),
-// which are cut exactly as the two-line reader cuts them, so both kinds of
-// file reach the same record.
+// An OMM entry as the element set its three-line set would give: each field
+// is made straight from the entry's rounded value, its text exactly as the
+// two-line reader cuts it from the standard line 1 and line 2 and its value
+// as that reader reads and stores it, so both kinds of file reach the same
+// record.
 #pragma once
 
 #include <memory>
@@ -23,11 +24,10 @@ inline constexpr std::size_t kMaxNameLineLength = 255;
 // fail). False when it is rejected (a needed value missing, a value that is
 // not a number or does not fit its columns once rounded): only set.nameLine
 // is filled, with the name the red message shows. The name line is
-// OBJECT_NAME in code page 437, or else the catalog number's text. `window`
-// holds the lines made on the way (its name line is left alone); its texts
-// keep their room from entry to entry, as the set's do. Storing a value
-// raises nothing: every accepted value fits.
-bool ommElementSet(const OmmEntry& entry, LineWindow& window, ElementSet& set);
+// OBJECT_NAME in code page 437, or else the catalog number's text. The set's
+// texts keep their room from entry to entry. Storing a value raises nothing:
+// every accepted value fits.
+bool ommElementSet(const OmmEntry& entry, ElementSet& set);
 
 // The sets of an OMM file, as ElementSetReader gives the sets of a two-line
 // file. A pending set is its entry, read whole; making it makes the entry's

@@ -12,8 +12,15 @@ constexpr int kFirstYear = 1958;
 constexpr int kLastYear = 2057;
 constexpr int kMostDecimals = 9;
 
+// The number that two digits at `at` spell, or -1 when one is no digit.
+inline int twoDigits(const char* at) {
+  const auto tens = static_cast<unsigned char>(at[0] - '0');
+  const auto units = static_cast<unsigned char>(at[1] - '0');
+  return tens < 10 && units < 10 ? tens * 10 + units : -1;
+}
+
 // The number that `count` digits at `at` spell; false when one is no digit.
-bool number(const char* at, std::size_t count, int& value) {
+inline bool number(const char* at, std::size_t count, int& value) {
   value = 0;
   for (const char* end = at + count; at != end; ++at) {
     const auto digit = static_cast<unsigned char>(*at - '0');
@@ -35,7 +42,7 @@ int daysInMonth(int year, int month) {
 
 }  // namespace
 
-bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
+bool readOmmEpoch(std::string_view text, OmmEpoch& epoch) {
   text = trimBlanksAndLineEnds(text);
   if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
 
@@ -44,11 +51,15 @@ bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
   if (text.size() < kPatternLength) return false;
   const char* const p = text.data();
   if (p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':') return false;
-  int year, month, day, hour, minute, second;
-  if (!number(p, 4, year) || !number(p + 5, 2, month) || !number(p + 8, 2, day) || !number(p + 11, 2, hour) ||
-      !number(p + 14, 2, minute) || !number(p + 17, 2, second)) {
-    return false;
-  }
+  const int century = twoDigits(p);
+  const int yearOfCentury = twoDigits(p + 2);
+  const int month = twoDigits(p + 5);
+  const int day = twoDigits(p + 8);
+  const int hour = twoDigits(p + 11);
+  const int minute = twoDigits(p + 14);
+  const int second = twoDigits(p + 17);
+  if ((century | yearOfCentury | month | day | hour | minute | second) < 0) return false;
+  int year = century * 100 + yearOfCentury;
   std::string_view decimals = text.substr(kPatternLength);
   if (!decimals.empty()) {
     if (decimals.front() != '.') return false;
@@ -80,11 +91,18 @@ bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
   }
   if (year < kFirstYear || year > kLastYear) return false;
 
-  // Step 4: YYDDD.DDDDDDDD.
-  putDecimalDigits(columns.data() + 2, static_cast<std::uint64_t>(year % 100), 2);
-  putDecimalDigits(columns.data() + 5, static_cast<std::uint64_t>(dayOfYear), 3);
+  epoch = {year, dayOfYear, units};
+  return true;
+}
+
+bool ommEpochColumns(std::string_view text, std::array<char, 14>& columns) {
+  OmmEpoch epoch;
+  if (!readOmmEpoch(text, epoch)) return false;
+  // YYDDD.DDDDDDDD.
+  putDecimalDigits(columns.data() + 2, static_cast<std::uint64_t>(epoch.year % 100), 2);
+  putDecimalDigits(columns.data() + 5, static_cast<std::uint64_t>(epoch.dayOfYear), 3);
   columns[5] = '.';
-  putDecimalDigits(columns.data() + 14, static_cast<std::uint64_t>(units), 8);
+  putDecimalDigits(columns.data() + 14, static_cast<std::uint64_t>(epoch.units), 8);
   return true;
 }
 

@@ -40,6 +40,10 @@ const DecimalCase kRoundingCases[] = {
     {"1.069638E+02", 4, 10'000'000, Reading::kRounded, 1'069'638},
     {"000000000000000000000000000051.6416", 4, 10'000'000, Reading::kRounded, 516'416},
     {"0.0000000000000000000000000000000000005", 8, 100'000'000, Reading::kRounded, 0},
+    {"5E-9", 8, 100'000'000, Reading::kRounded, 1},
+    {"4.9999e-9", 8, 100'000'000, Reading::kRounded, 0},
+    {"-1.5E-400", 8, 100'000'000, Reading::kRounded, 0},
+    {"1.2345e+002", 4, 10'000'000, Reading::kRounded, 1'234'500},
     // Zero has no sign, whatever its spelling.
     {"-0", 8, 100'000'000, Reading::kRounded, 0},
     {"-0.000000004", 8, 100'000'000, Reading::kRounded, 0},
@@ -54,6 +58,13 @@ const DecimalCase kRoundingCases[] = {
     {"9999.5", 0, 10'000, Reading::kTooLarge},
     {"1E18", 0, 1'000'000'000'000'000'000, Reading::kTooLarge},
     {"999999999999999999", 0, 1'000'000'000'000'000'000, Reading::kRounded, 999'999'999'999'999'999},
+    {"9999999999999999999", 0, 1'000'000'000'000'000'000, Reading::kTooLarge},
+    // 19 digits and 20, more integer digits than the scaled value holds, and
+    // leading zeros that make up for them.
+    {"0.1234567890123456785", 18, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'789'012'345'679},
+    {"0.12345678901234567850", 18, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'789'012'345'679},
+    {"12345678901234.5", 8, 1'000'000'000'000'000'000, Reading::kTooLarge},
+    {"00000000000012.5", 8, 10'000'000'000, Reading::kRounded, 1'250'000'000},
     // An exponent too large for any limit, and one that makes the value vanish.
     {"1E999999999999999999999", 4, 10'000'000, Reading::kTooLarge},
     {"1E-999999999999999999999", 4, 10'000'000, Reading::kRounded, 0},
@@ -89,6 +100,7 @@ TEST(DecimalText, RoundsHalfAwayFromZeroOnTheDigits) {
 const DecimalCase kWholeCases[] = {
     {"25544", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"25544.000", 0, 1'000'000'000, Reading::kRounded, 25544},
+    {"25544.", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"2.5544E4", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"2554400E-2", 0, 1'000'000'000, Reading::kRounded, 25544},
     {"00005", 0, 1'000'000'000, Reading::kRounded, 5},
@@ -96,6 +108,9 @@ const DecimalCase kWholeCases[] = {
     {"25544.5", 0, 1'000'000'000, Reading::kNotWhole},
     {"2.55445E4", 0, 1'000'000'000, Reading::kNotWhole},
     {"0.5", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1E-2", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1E-400", 0, 1'000'000'000, Reading::kNotWhole},
+    {"1E9", 0, 1'000'000'000, Reading::kTooLarge},
     {"1000000000", 0, 1'000'000'000, Reading::kTooLarge},
 };
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "number_text/general_text.h"
+#include "omm/decimal_text.h"
+#include "omm/omm_epoch.h"
 #include "support/element_fixtures.h"
 
 namespace tleconv {
@@ -14,6 +19,7 @@ namespace {
 using ::tleconv::testing::kIssLine1;
 using ::tleconv::testing::kIssLine2;
 using ::tleconv::testing::kIssName;
+using ::tleconv::testing::patched;
 
 using Values = std::initializer_list<std::pair<OmmField, std::string>>;
 
@@ -67,13 +73,161 @@ void expectSameSet(const ElementSet& a, const ElementSet& b) {
 TEST(OmmElementSet, IsTheSetItsThreeLineSetGives) {
   ElementSet fromLines;
   cutElementSet({kIssName, kIssLine1, kIssLine2}, fromLines);
-  LineWindow window;
   ElementSet fromEntry;
-  ASSERT_TRUE(ommElementSet(issEntry(), window, fromEntry));
+  ASSERT_TRUE(ommElementSet(issEntry(), fromEntry));
   expectSameSet(fromEntry, fromLines);
-  // The lines made on the way carry their check digits.
-  EXPECT_EQ(lineCheckDigit(window.line1), window.line1[68]);
-  EXPECT_EQ(lineCheckDigit(window.line2), window.line2[68]);
+  EXPECT_TRUE(fromEntry.checksumOk);
+}
+
+// The set an entry's lines give: its values rounded, written into the
+// standard line 1 and line 2, and the lines cut as a two-line file's are.
+// False where the entry does not fit the lines.
+bool setOfLines(const OmmEntry& entry, ElementSet& set) {
+  struct Rule {
+    OmmField field;
+    int decimals;
+    std::uint64_t limit;
+    bool mayBeNegative;
+    bool needed;
+  };
+  constexpr Rule kRules[] = {
+      {OmmField::kEccentricity, 7, 10'000'000, false, true},
+      {OmmField::kInclination, 4, 10'000'000, false, true},
+      {OmmField::kRaOfAscNode, 4, 10'000'000, false, true},
+      {OmmField::kArgOfPericenter, 4, 10'000'000, false, true},
+      {OmmField::kMeanAnomaly, 4, 10'000'000, false, true},
+      {OmmField::kMeanMotion, 8, 10'000'000'000, false, true},
+      {OmmField::kMeanMotionDot, 8, 100'000'000, true, false},
+      {OmmField::kElementSetNo, 0, 10'000, false, false},
+      {OmmField::kRevAtEpoch, 0, 1'000'000'000'000'000'000, false, false},
+  };
+  RoundedDecimal catalog;
+  if (readDecimal(entry.get(OmmField::kNoradCatId), 0, 1'000'000'000, catalog, true) != DecimalReading::kRounded ||
+      catalog.negative || catalog.scaled == 0) {
+    return false;
+  }
+  std::array<char, 14> epoch;
+  if (!ommEpochColumns(entry.get(OmmField::kEpoch), epoch)) return false;
+  std::array<RoundedDecimal, std::size(kRules)> v;
+  for (std::size_t i = 0; i < std::size(kRules); ++i) {
+    const Rule& rule = kRules[i];
+    const DecimalReading reading = readDecimal(entry.get(rule.field), rule.decimals, rule.limit, v[i]);
+    if (reading == DecimalReading::kBlank ? rule.needed
+                                          : reading != DecimalReading::kRounded || (v[i].negative && !rule.mayBeNegative)) {
+      return false;
+    }
+  }
+  const auto& [eccentricity, inclination, node, perigee, anomaly, motion, decay, elementSet, rev] = v;
+  if (motion.scaled == 0) return false;
+
+  // The last `width` digits of a whole number, zeros in front.
+  const auto digits = [](std::uint64_t whole, int width) {
+    return std::to_string(whole + kWholePowersOfTen[width]).substr(1);
+  };
+  // `scaled` with `decimals` places right-aligned in `width` columns from
+  // `column` on.
+  const auto put = [&](std::string& line, std::size_t column, std::size_t width, std::uint64_t scaled, int decimals) {
+    const std::uint64_t unit = kWholePowersOfTen[decimals];
+    std::string text = std::to_string(scaled / unit);
+    if (decimals > 0) text += "." + digits(scaled % unit, decimals);
+    line.replace(column - 1 + width - text.size(), text.size(), text);
+  };
+  std::string line1(69, ' ');
+  line1[0] = '1';
+  putCatalogField(line1.data() + 2, catalog.scaled);
+  line1[7] = 'U';
+  line1.replace(18, 14, epoch.data(), 14);
+  line1[33] = decay.negative ? '-' : ' ';
+  line1.replace(34, 9, "." + digits(decay.scaled, 8));
+  line1.replace(44, 19, " 00000-0  00000-0 0");
+  put(line1, 65, 4, elementSet.scaled, 0);
+  line1[68] = lineCheckDigit(line1);
+  std::string line2(69, ' ');
+  line2[0] = '2';
+  putCatalogField(line2.data() + 2, catalog.scaled);
+  put(line2, 9, 8, inclination.scaled, 4);
+  put(line2, 18, 8, node.scaled, 4);
+  line2.replace(26, 7, digits(eccentricity.scaled, 7));
+  put(line2, 35, 8, perigee.scaled, 4);
+  put(line2, 44, 8, anomaly.scaled, 4);
+  put(line2, 53, 11, motion.scaled, 8);
+  put(line2, 64, 5, rev.scaled % 100'000, 0);
+  line2[68] = lineCheckDigit(line2);
+  cutLineFields(line1, line2, set);
+  return true;
+}
+
+// Each case changes the worked example's entry at its edges: the years
+// around 2000 and the line's years, values that round to the ends of their
+// columns, the decay's last digit, the eccentricity's divisions, catalog
+// numbers around the Alpha-5 range.
+struct EdgeCase {
+  OmmField field;
+  const char* value;  // empty: missing
+};
+
+const EdgeCase kLineEdges[] = {
+    {OmmField::kEpoch, "1958-01-01T00:00:00"},
+    {OmmField::kEpoch, "1999-12-31T23:59:59.999999"},
+    {OmmField::kEpoch, "1999-12-31T23:59:59.9999999"},
+    {OmmField::kEpoch, "2000-01-01T00:00:00.000432"},
+    {OmmField::kEpoch, "2057-12-31T23:59:59.9"},
+    {OmmField::kEpoch, "2026-07-01T12:34:56.789012345"},
+    {OmmField::kMeanMotionDot, "0"},
+    {OmmField::kMeanMotionDot, "-0.00000001"},
+    {OmmField::kMeanMotionDot, "-0.0000001"},
+    {OmmField::kMeanMotionDot, "0.99999999"},
+    {OmmField::kMeanMotionDot, "-.999999994"},
+    {OmmField::kMeanMotionDot, "0.00000000500"},
+    {OmmField::kMeanMotionDot, "1.2345E-3"},
+    {OmmField::kEccentricity, "0"},
+    {OmmField::kEccentricity, "1E-7"},
+    {OmmField::kEccentricity, "0.9999999"},
+    {OmmField::kEccentricity, "0.0000003"},
+    {OmmField::kEccentricity, "0.1234567"},
+    {OmmField::kEccentricity, "7.0e-1"},
+    {OmmField::kInclination, "0"},
+    {OmmField::kInclination, "999.99994"},
+    {OmmField::kRaOfAscNode, "9.99995"},
+    {OmmField::kArgOfPericenter, "99.99995"},
+    {OmmField::kMeanAnomaly, "0.00005"},
+    {OmmField::kMeanMotion, "0.000000005"},
+    {OmmField::kMeanMotion, "99.999999994"},
+    {OmmField::kMeanMotion, "9.999999995"},
+    {OmmField::kMeanMotion, "1.0027e0"},
+    {OmmField::kElementSetNo, "0"},
+    {OmmField::kElementSetNo, "9999"},
+    {OmmField::kElementSetNo, "10"},
+    {OmmField::kRevAtEpoch, "0"},
+    {OmmField::kRevAtEpoch, "99999"},
+    {OmmField::kRevAtEpoch, "100000"},
+    {OmmField::kRevAtEpoch, "999999999999999999"},
+    {OmmField::kRevAtEpoch, "1E18"},
+    {OmmField::kNoradCatId, "99999"},
+    {OmmField::kNoradCatId, "100000"},
+    {OmmField::kNoradCatId, "339999"},
+    {OmmField::kNoradCatId, "340000"},
+    {OmmField::kMeanMotionDot, ""},
+    {OmmField::kElementSetNo, ""},
+    {OmmField::kRevAtEpoch, ""},
+};
+
+TEST(OmmElementSet, IsTheSetItsLinesGive) {
+  for (const auto& c : kLineEdges) {
+    SCOPED_TRACE(c.value);
+    const OmmEntry entry = issEntry({{c.field, c.value}});
+    ElementSet fromLines;
+    const bool fits = setOfLines(entry, fromLines);
+    ElementSet fromEntry;
+    ASSERT_EQ(ommElementSet(entry, fromEntry), fits);
+    if (!fits) continue;
+    // The name, catalog and record name are the entry's own.
+    fromLines.nameLine = fromEntry.nameLine;
+    fromLines.catalogText = fromEntry.catalogText;
+    fromLines.recordName = fromEntry.recordName;
+    fromLines.checksumOk = true;
+    expectSameSet(fromEntry, fromLines);
+  }
 }
 
 struct TextCase {
@@ -118,21 +272,20 @@ const TextCase kTextCases[] = {
 TEST(OmmElementSet, ValuesAreWrittenAsALineHoldsThem) {
   for (const auto& c : kTextCases) {
     SCOPED_TRACE(c.what);
-    LineWindow window;
     ElementSet set;
-    ASSERT_TRUE(ommElementSet(issEntry({{c.field, c.value}}), window, set));
+    ASSERT_TRUE(ommElementSet(issEntry({{c.field, c.value}}), set));
     EXPECT_EQ(set.*c.text, ::tleconv::testing::blanks(c.expected));
     EXPECT_TRUE(set.checksumOk);
   }
 }
 
-TEST(OmmElementSet, ACatalogNumberFrom100000UpIsAlpha5InTheLines) {
-  LineWindow window;
-  ElementSet set;
-  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kNoradCatId, "105544"}}), window, set));
-  EXPECT_EQ(window.line1.substr(0, 8), "1 A5544U");
-  EXPECT_EQ(window.line2.substr(0, 8), "2 A5544 ");
-  EXPECT_EQ(set.catalogText, "105544");
+TEST(OmmElementSet, ACatalogNumberFrom100000UpGivesTheSetOfItsAlpha5Lines) {
+  ElementSet fromLines;
+  cutElementSet({kIssName, patched(kIssLine1, 3, "A5544"), patched(kIssLine2, 3, "A5544")}, fromLines);
+  ElementSet fromEntry;
+  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kNoradCatId, "105544"}}), fromEntry));
+  expectSameSet(fromEntry, fromLines);
+  EXPECT_EQ(fromEntry.catalogText, "105544");
 }
 
 struct RejectCase {
@@ -177,9 +330,8 @@ const RejectCase kRejectCases[] = {
 TEST(OmmElementSet, AnEntryThatDoesNotFitIsRejectedWithItsName) {
   for (const auto& c : kRejectCases) {
     SCOPED_TRACE(c.what);
-    LineWindow window;
     ElementSet set;
-    EXPECT_FALSE(ommElementSet(issEntry({{c.field, c.value}}), window, set));
+    EXPECT_FALSE(ommElementSet(issEntry({{c.field, c.value}}), set));
     EXPECT_EQ(set.nameLine, "ISS (ZARYA)");
   }
 }
@@ -187,13 +339,12 @@ TEST(OmmElementSet, AnEntryThatDoesNotFitIsRejectedWithItsName) {
 TEST(OmmElementSet, AValueCutByItsReaderIsRejected) {
   OmmEntry entry = issEntry();
   entry.markCut(OmmField::kMeanMotion);
-  LineWindow window;
   ElementSet set;
-  EXPECT_FALSE(ommElementSet(entry, window, set));
+  EXPECT_FALSE(ommElementSet(entry, set));
   // A cut name is only shortened.
   entry = issEntry();
   entry.markCut(OmmField::kObjectName);
-  EXPECT_TRUE(ommElementSet(entry, window, set));
+  EXPECT_TRUE(ommElementSet(entry, set));
 }
 
 struct NameCase {
@@ -228,10 +379,8 @@ const NameCase kNameCases[] = {
 TEST(OmmElementSet, TheNameLineIsObjectNameInCodePage437) {
   for (const auto& c : kNameCases) {
     SCOPED_TRACE(c.what);
-    LineWindow window;
     ElementSet set;
-    ASSERT_EQ(ommElementSet(issEntry({{OmmField::kObjectName, c.objectName}, {OmmField::kNoradCatId, c.catalog}}),
-                            window, set),
+    ASSERT_EQ(ommElementSet(issEntry({{OmmField::kObjectName, c.objectName}, {OmmField::kNoradCatId, c.catalog}}), set),
               c.accepted);
     EXPECT_EQ(set.nameLine, c.nameLine);
     if (c.accepted) {
@@ -241,25 +390,23 @@ TEST(OmmElementSet, TheNameLineIsObjectNameInCodePage437) {
 }
 
 TEST(OmmElementSet, ANameIsCutTo255Bytes) {
-  LineWindow window;
   ElementSet set;
-  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, std::string(10'000, 'N')}}), window, set));
+  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, std::string(10'000, 'N')}}), set));
   EXPECT_EQ(set.nameLine, std::string(255, 'N'));
   // Counted in converted characters: 300 two-byte characters give 255 bytes.
   std::string accented;
   for (int i = 0; i < 300; ++i) accented += "\u00e9";
-  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, accented}}), window, set));
+  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, accented}}), set));
   EXPECT_EQ(set.nameLine, std::string(255, '\x82'));
 }
 
 TEST(OmmElementSet, TheLastEntrysTextsDoNotLinger) {
   // A rejected entry after an accepted one and an accepted one after it.
-  LineWindow window;
   ElementSet set;
-  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, std::string(300, 'L')}}), window, set));
-  ASSERT_FALSE(ommElementSet(issEntry({{OmmField::kObjectName, "SHORT"}, {OmmField::kEpoch, "x"}}), window, set));
+  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, std::string(300, 'L')}}), set));
+  ASSERT_FALSE(ommElementSet(issEntry({{OmmField::kObjectName, "SHORT"}, {OmmField::kEpoch, "x"}}), set));
   EXPECT_EQ(set.nameLine, "SHORT");
-  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, ""}, {OmmField::kNoradCatId, "7"}}), window, set));
+  ASSERT_TRUE(ommElementSet(issEntry({{OmmField::kObjectName, ""}, {OmmField::kNoradCatId, "7"}}), set));
   EXPECT_EQ(set.nameLine, "00007");
   EXPECT_EQ(set.recordName, "00007");
 }
