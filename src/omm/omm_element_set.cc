@@ -269,16 +269,16 @@ OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
 void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
 SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
-  OmmEntry& entry = places_[place].entry;
+  OmmEntry& entry = places_[place];
   if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
   entry.keepOwnTexts();  // the reader reads on before the entry is made
   return SetKind::kPending;
 }
 
 SetKind OmmSetReader::makePending(std::size_t place, ElementSet& set) {
-  Place& kept = places_[place];
-  const bool accepted = ommElementSet(kept.entry, set);
-  return accepted && kept.entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
+  const OmmEntry& entry = places_[place];
+  const bool accepted = ommElementSet(entry, set);
+  return accepted && entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
 }
 
 }  // namespace tleconv

@@ -48,12 +48,8 @@ class OmmSetReader : public SetReader {
 
  private:
   std::unique_ptr<OmmReader> reader_;
-  // Each place's entry and the lines made on the way, kept for their room.
-  struct Place {
-    OmmEntry entry;
-    LineWindow window;
-  };
-  std::vector<Place> places_;
+  // Each place's entry; its texts keep their room from entry to entry.
+  std::vector<OmmEntry> places_;
 };
 
 }  // namespace tleconv
