@@ -53,10 +53,9 @@ std::optional<OmmField> ommFieldNamed(std::string_view key) {
 
 std::string_view ommFieldName(OmmField field) { return kNames[static_cast<std::size_t>(field)]; }
 
-void OmmEntry::set(OmmField field, std::string_view text) {
-  values_[index(field)].assign(text);
-  isReferred_[index(field)] = false;
-  present_[index(field)] = !text.empty();
+void OmmEntry::setLong(std::size_t at, std::string_view text) {
+  longValues_[at].assign(text);
+  kept_[at] = Kept::kLong;
 }
 
 void OmmEntry::append(OmmField field, std::string_view text) {
@@ -64,8 +63,19 @@ void OmmEntry::append(OmmField field, std::string_view text) {
     set(field, text);
     return;
   }
-  if (isReferred_[index(field)]) set(field, referred_[index(field)]);
-  values_[index(field)].append(text);
+  const std::size_t at = index(field);
+  if (kept_[at] == Kept::kReferred) set(field, referred_[at]);
+  if (kept_[at] == Kept::kShort) {
+    const std::size_t size = shortLengths_[at];
+    if (text.size() <= kShortLength - size) {
+      std::memmove(shortValues_[at].data() + size, text.data(), text.size());
+      shortLengths_[at] = static_cast<std::uint8_t>(size + text.size());
+      return;
+    }
+    longValues_[at].assign(shortValues_[at].data(), size);
+    kept_[at] = Kept::kLong;
+  }
+  longValues_[at].append(text);
 }
 
 }  // namespace tleconv

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +45,7 @@ std::string_view ommFieldName(OmmField field);
 
 // The values of one entry. A value that the file leaves out, gives as JSON's
 // null or as an empty text is missing; one that the reader had to cut is
-// marked. The strings keep their room from entry to entry.
+// marked. A long text keeps its room from entry to entry.
 class OmmEntry {
  public:
   // Forgets every value.
@@ -53,15 +55,25 @@ class OmmEntry {
     complete_ = true;
   }
   // Sets a field's text as the file spells it (UTF-8, not yet trimmed); an
-  // empty text leaves the field missing.
-  void set(OmmField field, std::string_view text);
+  // empty text leaves the field missing. The text may be the field's own.
+  void set(OmmField field, std::string_view text) {
+    const std::size_t at = index(field);
+    present_[at] = !text.empty();
+    if (text.size() > kShortLength) {
+      setLong(at, text);
+      return;
+    }
+    copyShort(shortValues_[at].data(), text);
+    shortLengths_[at] = static_cast<std::uint8_t>(text.size());
+    kept_[at] = Kept::kShort;
+  }
   // Sets a field's text as set() does, without a copy: the entry refers to
   // the reader's bytes, which must stay as they are while the entry is used
   // (until the reader's next entry). A reader whose buffer outlives the
   // entry's use saves the copying.
   void refer(OmmField field, std::string_view text) {
     referred_[index(field)] = text;
-    isReferred_[index(field)] = true;
+    kept_[index(field)] = Kept::kReferred;
     present_[index(field)] = !text.empty();
   }
   // Copies every text that refers to the reader's bytes into the entry, so
@@ -69,9 +81,7 @@ class OmmEntry {
   // the reader reads on).
   void keepOwnTexts() {
     for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
-      if (!isReferred_[i]) continue;
-      values_[i].assign(referred_[i]);
-      isReferred_[i] = false;
+      if (kept_[i] == Kept::kReferred) set(static_cast<OmmField>(i), referred_[i]);
     }
   }
   // Adds to the text of a field already set (for readers that get a value
@@ -93,15 +103,70 @@ class OmmEntry {
   bool has(OmmField field) const { return present_[index(field)]; }
   // The field's text; empty when it is missing.
   std::string_view get(OmmField field) const {
-    if (!has(field)) return {};
-    return isReferred_[index(field)] ? referred_[index(field)] : std::string_view(values_[index(field)]);
+    const std::size_t at = index(field);
+    if (!present_[at]) return {};
+    switch (kept_[at]) {
+      case Kept::kShort:
+        return {shortValues_[at].data(), shortLengths_[at]};
+      case Kept::kLong:
+        return longValues_[at];
+      case Kept::kReferred:
+        break;
+    }
+    return referred_[at];
   }
 
  private:
+  // Where a field's text is kept: most values are short (an epoch has 26
+  // bytes), and a short one is copied into the entry itself, in a few wide
+  // moves; a longer one goes to a string that keeps its room.
+  static constexpr std::size_t kShortLength = 32;
+  enum class Kept : std::uint8_t { kShort, kLong, kReferred };
+
   static std::size_t index(OmmField field) { return static_cast<std::size_t>(field); }
-  std::array<std::string, kOmmFieldCount> values_;
+
+  // Copies up to kShortLength bytes; every byte is read before any is
+  // written, so the text may overlap the room.
+  static void copyShort(char* to, std::string_view text) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 16) {
+      char head[16];
+      char tail[16];
+      std::memcpy(head, from, 16);
+      std::memcpy(tail, from + size - 16, 16);
+      std::memcpy(to, head, 16);
+      std::memcpy(to + size - 16, tail, 16);
+    } else if (size >= 8) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0) {
+      const char first = from[0];
+      const char middle = from[size / 2];
+      const char last = from[size - 1];
+      to[0] = first;
+      to[size / 2] = middle;
+      to[size - 1] = last;
+    }
+  }
+  void setLong(std::size_t at, std::string_view text);
+
+  std::array<std::array<char, kShortLength>, kOmmFieldCount> shortValues_{};
+  std::array<std::uint8_t, kOmmFieldCount> shortLengths_{};
+  std::array<std::string, kOmmFieldCount> longValues_;
   std::array<std::string_view, kOmmFieldCount> referred_{};
-  std::array<bool, kOmmFieldCount> isReferred_{};
+  std::array<Kept, kOmmFieldCount> kept_{};
   std::array<bool, kOmmFieldCount> present_{};
   std::array<bool, kOmmFieldCount> cut_{};
   bool complete_ = true;

@@ -52,5 +52,49 @@ TEST(OmmEntry, AReferredTextIsTheReadersOwnUntilAppendedToOrReplaced) {
   EXPECT_EQ(entry.get(OmmField::kNoradCatId), "");
 }
 
+// Texts of every length around the room an entry keeps in itself, set
+// whole, set from the entry's own text and built by appends of every size,
+// come back byte for byte, whatever the field held before.
+TEST(OmmEntry, TextsOfEveryLengthComeBackWhole) {
+  std::string all(80, ' ');
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>('!' + (i * 7) % 90);
+  OmmEntry entry;
+  for (std::size_t length = 0; length <= 70; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text = all.substr(0, length);
+    entry.set(OmmField::kObjectName, all.substr(10, 70 - length));  // something else first
+    entry.set(OmmField::kObjectName, text);
+    EXPECT_EQ(entry.get(OmmField::kObjectName), text);
+    EXPECT_EQ(entry.has(OmmField::kObjectName), length > 0);
+    entry.set(OmmField::kObjectName, entry.get(OmmField::kObjectName).substr(length / 3));
+    EXPECT_EQ(entry.get(OmmField::kObjectName), text.substr(length / 3));
+    for (std::size_t piece = 1; piece <= 17; piece += 4) {
+      entry.set(OmmField::kEpoch, "");
+      for (std::size_t at = 0; at < length; at += piece) entry.append(OmmField::kEpoch, text.substr(at, piece));
+      EXPECT_EQ(entry.get(OmmField::kEpoch), text);
+    }
+  }
+  // Referred texts, short and long, kept as the entry's own.
+  std::string bytes = "2026-07-01T00:00:00" + all;
+  entry.refer(OmmField::kEpoch, std::string_view(bytes).substr(0, 19));
+  entry.refer(OmmField::kObjectName, bytes);
+  entry.refer(OmmField::kNoradCatId, std::string_view(bytes).substr(0, 0));
+  entry.keepOwnTexts();
+  const std::string before = bytes;
+  bytes.assign(bytes.size(), 'x');
+  EXPECT_EQ(entry.get(OmmField::kEpoch), "2026-07-01T00:00:00");
+  EXPECT_EQ(entry.get(OmmField::kObjectName), before);
+  EXPECT_FALSE(entry.has(OmmField::kNoradCatId));
+
+  // A copy holds its own texts.
+  entry.set(OmmField::kEpoch, "2026-07-01T00:00:00");
+  entry.set(OmmField::kObjectName, all.substr(0, 50));
+  OmmEntry copy = entry;
+  entry.set(OmmField::kEpoch, "changed");
+  entry.set(OmmField::kObjectName, "changed");
+  EXPECT_EQ(copy.get(OmmField::kEpoch), "2026-07-01T00:00:00");
+  EXPECT_EQ(copy.get(OmmField::kObjectName), all.substr(0, 50));
+}
+
 }  // namespace
 }  // namespace tleconv
