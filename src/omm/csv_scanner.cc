@@ -1,3 +1,6 @@
+// A plain field that lies whole in the block is found by 16 bytes at a time
+// and handed on as a view of the block; a quoted one, or one that runs over
+// the block's end, is gathered into the caller's room.
 #include "omm/csv_scanner.h"
 
 #include <algorithm>
@@ -24,7 +27,51 @@ void keepPart(std::string& field, std::string_view part, std::size_t keep, bool&
 
 bool CsvScanner::atEnd() { return !view_.more(); }
 
+std::size_t CsvScanner::plainFieldEndByBytes(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size() && !kEndsPlain[static_cast<unsigned char>(bytes[at])]) ++at;
+  return at;
+}
+
 CsvScanner::End CsvScanner::nextField(std::string& field, std::size_t keep, bool& cut) {
+  std::string_view text;
+  const End end = nextField(text, field, keep, cut);
+  if (text.data() != field.data()) field.assign(text);
+  return end;
+}
+
+// The field after a new block, a line's last field, a quoted one and one that
+// runs over the block's end.
+CsvScanner::End CsvScanner::otherField(std::string_view& field, std::string& room, std::size_t keep, bool& cut) {
+  cut = false;
+  if (view_.more() && view_.front() != '"') {
+    const std::string_view bytes = view_.bytes();
+    const std::size_t length = plainFieldEnd(bytes);
+    if (length < bytes.size()) {
+      field = bytes.substr(0, std::min(length, keep));
+      cut = length > keep;
+      const char delimiter = bytes[length];
+      view_.skip(length + 1);
+      if (delimiter == ',') return End::kComma;
+      // CR LF is one line end; so are a lone LF and a lone CR. The LF of a
+      // CR at the block's end is in the next block, which ends this view.
+      if (delimiter == '\r') {
+        if (view_.bytes().empty()) {
+          room.assign(field);
+          field = room;
+        }
+        if (view_.more() && view_.front() == '\n') view_.skip(1);
+      }
+      return End::kLine;
+    }
+  }
+  const End end = gatherField(room, keep, cut);
+  field = room;
+  return end;
+}
+
+// Reads the next field into `field` as nextField does, byte run by byte run.
+CsvScanner::End CsvScanner::gatherField(std::string& field, std::size_t keep, bool& cut) {
   field.clear();
   cut = false;
   if (!view_.more()) return End::kData;
@@ -54,18 +101,15 @@ CsvScanner::End CsvScanner::nextField(std::string& field, std::size_t keep, bool
   for (;;) {
     if (!view_.more()) return End::kData;
     const std::string_view bytes = view_.bytes();
-    const auto stop = std::find_if(bytes.begin(), bytes.end(),
-                                   [](char c) { return kEndsPlain[static_cast<unsigned char>(c)]; });
-    const std::size_t length = static_cast<std::size_t>(stop - bytes.begin());
+    const std::size_t length = plainFieldEnd(bytes);
     keepPart(field, bytes.substr(0, length), keep, cut);
-    if (stop == bytes.end()) {
+    if (length == bytes.size()) {
       view_.skipAll();
       continue;
     }
-    const char delimiter = *stop;
+    const char delimiter = bytes[length];
     view_.skip(length + 1);
     if (delimiter == ',') return End::kComma;
-    // CR LF is one line end; so are a lone LF and a lone CR.
     if (delimiter == '\r' && view_.more() && view_.front() == '\n') view_.skip(1);
     return End::kLine;
   }

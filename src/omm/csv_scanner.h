@@ -4,6 +4,10 @@
 // the length of a field or of the file.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -41,10 +45,50 @@ class CsvScanner {
   // held more. At the end of the data the field is empty and kData comes.
   End nextField(std::string& field, std::size_t keep, bool& cut);
 
+  // Reads the next field as above, without copying it where it can: `field`
+  // views the source's block when the field lies whole in it and is not
+  // quoted, and `room` (its bytes gathered there) otherwise. The view holds
+  // until the next call.
+  // A field that a comma ends, in the block, is the common case, taken here.
+  End nextField(std::string_view& field, std::string& room, std::size_t keep, bool& cut) {
+    const std::string_view bytes = view_.bytes();
+    if (!bytes.empty() && bytes.front() != '"') {
+      const std::size_t length = plainFieldEnd(bytes);
+      if (length < bytes.size() && bytes[length] == ',') {
+        field = bytes.substr(0, std::min(length, keep));
+        cut = length > keep;
+        view_.skip(length + 1);
+        return End::kComma;
+      }
+    }
+    return otherField(field, room, keep, cut);
+  }
+
   // Whether the data are exhausted: no byte is left to read.
   bool atEnd();
 
  private:
+  // Where the first byte that ends a plain field (a comma, CR or LF) stands
+  // in `bytes`, looked for 16 bytes at a time; its size when none does.
+  static std::size_t plainFieldEnd(std::string_view bytes) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(',')),
+                                        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(ends));
+      if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    return at + plainFieldEndByBytes(bytes.substr(at));
+  }
+  static std::size_t plainFieldEndByBytes(std::string_view bytes);
+
+  End otherField(std::string_view& field, std::string& room, std::size_t keep, bool& cut);
+  End gatherField(std::string& room, std::size_t keep, bool& cut);
+
   BlockView view_;
 };
 

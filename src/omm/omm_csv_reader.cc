@@ -37,18 +37,19 @@ class CsvOmmReader : public OmmReader {
         std::size_t keep = field ? kKeptValueLength : 0;
         if (column == 0) keep = std::max(keep, kKeptBlankLength);
         bool cut = false;
-        const CsvScanner::End end = scanner_.nextField(field_, keep, cut);
+        std::string_view text;
+        const CsvScanner::End end = scanner_.nextField(text, field_, keep, cut);
         if (end == CsvScanner::End::kUnclosedQuote) raiseError(kInputPastEnd);
         if (field) {
-          entry.set(*field, field_);
+          entry.set(*field, text);
           if (cut) entry.markCut(*field);
         }
         if (end == CsvScanner::End::kComma) continue;
         // A row of one field: the end of the data, or a line with nothing
         // but blanks, which holds no entry.
         if (column == 0) {
-          if (end == CsvScanner::End::kData && field_.empty()) return false;
-          blankLine = !cut && trimBlanks(field_).empty();
+          if (end == CsvScanner::End::kData && text.empty()) return false;
+          blankLine = !cut && trimBlanks(text).empty();
         }
         break;
       }
@@ -80,7 +81,7 @@ class CsvOmmReader : public OmmReader {
 
   CsvScanner scanner_;
   std::vector<std::optional<OmmField>> columns_;  // the field each column holds
-  std::string field_;                             // the field being read, keeping its room
+  std::string field_;                             // room for a field gathered over blocks or unquoted
 };
 
 }  // namespace
