@@ -9,7 +9,10 @@
 // first message has, is marked incomplete: the file may have been cut inside
 // it. A line without "=" makes the file malformed from there on; a complete
 // message before it is still given, and the fault is raised at the next call.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -82,6 +85,16 @@ class FirstMessageKeys {
     return true;
   }
 
+  // The key after the last one found, when the first message's keys are
+  // known and it is not the version key; null otherwise. Its name and field
+  // come with it; take() notes it as found.
+  const std::string* predictedName() const {
+    if (recording_ || next_ >= keys_.size() || keys_[next_].version) return nullptr;
+    return &keys_[next_].name;
+  }
+  bool predictedIs(std::string_view key) const { return keys_[next_].is(key); }
+  std::optional<OmmField> takePredicted() { return found(next_); }
+
   // Whether the message has every key of the first one; true for the first.
   bool allSeen() const { return recording_ || seenCount_ == keys_.size(); }
 
@@ -147,6 +160,64 @@ class FirstMessageKeys {
   bool recording_ = true;
 };
 
+// The line ends (CR and LF) of a block, found 64 bytes at a time: one bit
+// per byte of the 64 looked at last. The bits of the line ends that the
+// reading has passed are cleared as they are met; all are forgotten when a
+// new block comes.
+class LineEnds {
+ public:
+  void forget() {
+    base_ = nullptr;
+    bits_ = 0;
+  }
+
+  // Where the first CR or LF of `bytes`, the unread rest of the block, stands;
+  // its size when none does.
+  std::size_t find(std::string_view bytes) {
+    const char* const data = bytes.data();
+    for (;;) {
+      for (; bits_ != 0; bits_ &= bits_ - 1) {
+        const char* found = base_ + std::countr_zero(bits_);
+        if (found >= data) return static_cast<std::size_t>(found - data);
+      }
+      const char* next = base_ == nullptr || base_ + 64 < data ? data : base_ + 64;
+      if (!load(next, data + bytes.size())) {
+        return static_cast<std::size_t>(next - data) + bytewise(next, data + bytes.size());
+      }
+    }
+  }
+
+ private:
+  // Looks at the 64 bytes at `at`; false (and nothing known) when fewer lie
+  // before `end`.
+  bool load(const char* at, const char* end) {
+    if (end - at < 64) {
+      forget();
+      return false;
+    }
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(ends))) << (16 * part);
+    }
+    base_ = at;
+    bits_ = bits;
+    return true;
+  }
+
+  static std::size_t bytewise(const char* data, const char* end) {
+    const char* at = data;
+    while (at < end && *at != '\n' && *at != '\r') ++at;
+    return static_cast<std::size_t>(at - data);
+  }
+
+  const char* base_ = nullptr;  // the 64 bytes whose line ends are known; none when unknown
+  std::uint64_t bits_ = 0;
+};
+
 class KvnOmmReader : public OmmReader {
  public:
   explicit KvnOmmReader(ByteSource& source) : view_(source) {}
@@ -159,7 +230,12 @@ class KvnOmmReader : public OmmReader {
     if (inMessage) keys_.see(kVersionKey);
     std::string_view line;
     bool cut = false;
-    while (readLine(line, cut)) {
+    for (;;) {
+      if (takeCommonLine(entry)) {
+        inMessage = true;
+        continue;
+      }
+      if (!readLine(line, cut)) break;
       // Blanks at the line's end are dropped with the value's or the key's.
       std::size_t start = 0;
       while (start < line.size() && isBlank(line[start])) ++start;
@@ -217,13 +293,51 @@ class KvnOmmReader : public OmmReader {
     return true;
   }
 
+  // Takes the next line when it is the common one, without the general steps
+  // below: it lies whole in the block and is the key that the first message
+  // had next, " = " and a value without blanks at its ends (or it is an
+  // empty line, which means nothing); false, with nothing read, for any
+  // other. A line taken so gives what the general steps would give.
+  bool takeCommonLine(OmmEntry& entry) {
+    const std::string_view bytes = view_.bytes();
+    if (bytes.empty() || lineFeedAhead_) return false;
+    if (bytes.front() == '\n') {
+      view_.skip(1);
+      return true;
+    }
+    const std::string* name = keys_.predictedName();
+    if (name == nullptr) return false;
+    const std::size_t valueStart = name->size() + 3;
+    if (bytes.size() <= valueStart || bytes[name->size()] != ' ' || bytes[name->size() + 1] != '=' ||
+        bytes[name->size() + 2] != ' ' || !keys_.predictedIs(bytes.substr(0, name->size()))) {
+      return false;
+    }
+    const std::size_t end = valueStart + lineEnd(bytes.substr(valueStart));
+    if (end == bytes.size()) return false;  // the line runs on into the next block
+    const std::string_view value = bytes.substr(valueStart, end - valueStart);
+    if (value.empty() || value.size() > kKeptValueLength || isBlank(value.front()) || isBlank(value.back())) {
+      return false;
+    }
+    const std::optional<OmmField> field = keys_.takePredicted();
+    if (field) entry.set(*field, *field == OmmField::kObjectName ? value : withoutUnit(value));
+    view_.skip(end + 1);
+    if (bytes[end] == '\r') {
+      if (end + 1 == bytes.size()) {
+        lineFeedAhead_ = true;  // the next block may begin with its LF
+      } else if (bytes[end + 1] == '\n') {
+        view_.skip(1);
+      }
+    }
+    return true;
+  }
+
   // Reads the next line without its line end (LF, CR LF or a lone CR); false
   // at the end of the data. A line that lies in one block is a view of it,
   // valid until the next call; one that runs over blocks is gathered in
   // line_, at most kKeptLineLength bytes of it (`cut` tells of the rest).
   bool readLine(std::string_view& line, bool& cut) {
     cut = false;
-    if (view_.bytes().empty()) carriageReturn_ = nullptr;  // a new block comes
+    if (view_.bytes().empty()) lineEnds_.forget();  // a new block comes
     if (!view_.more()) return false;
     // The LF of a CR LF whose CR ended the last block.
     if (lineFeedAhead_) {
@@ -261,7 +375,7 @@ class KvnOmmReader : public OmmReader {
       gathering = true;
       keepPart(part, cut);
       view_.skipAll();
-      carriageReturn_ = nullptr;
+      lineEnds_.forget();
       if (!view_.more()) {  // the last line, without a line end
         line = line_;
         return true;
@@ -270,19 +384,8 @@ class KvnOmmReader : public OmmReader {
   }
 
   // Where the first line end (CR or LF) of `bytes`, the unread rest of the
-  // block, is; its size when none. Most files have no lone CR: the block's
-  // next CR is looked for once and remembered until the reading passes it.
-  std::size_t lineEnd(std::string_view bytes) {
-    const char* data = bytes.data();
-    const char* blockEnd = data + bytes.size();
-    if (!carriageReturn_ || carriageReturn_ < data) {
-      const void* found = std::memchr(data, '\r', bytes.size());
-      carriageReturn_ = found ? static_cast<const char*>(found) : blockEnd;
-    }
-    const std::size_t limit = static_cast<std::size_t>(carriageReturn_ - data);
-    const void* lineFeed = std::memchr(data, '\n', limit);
-    return lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) : limit;
-  }
+  // block, is; its size when none.
+  std::size_t lineEnd(std::string_view bytes) { return lineEnds_.find(bytes); }
 
   void keepPart(std::string_view part, bool& cut) {
     const std::size_t room = kKeptLineLength - line_.size();
@@ -293,7 +396,7 @@ class KvnOmmReader : public OmmReader {
   BlockView view_;
   FirstMessageKeys keys_;
   std::string line_;            // a line that runs over blocks, keeping its room
-  const char* carriageReturn_ = nullptr;  // the block's next CR, or its end; none when unknown
+  LineEnds lineEnds_;
   bool versionSeen_ = false;    // the last call stopped at the next message's first line
   bool lineFeedAhead_ = false;  // the last line ended with a CR at a block's end
   bool faultAhead_ = false;     // the last call stopped at a line without "="
