@@ -231,10 +231,7 @@ class KvnOmmReader : public OmmReader {
     std::string_view line;
     bool cut = false;
     for (;;) {
-      if (takeCommonLine(entry)) {
-        inMessage = true;
-        continue;
-      }
+      if (takeCommonLines(entry)) inMessage = true;
       if (!readLine(line, cut)) break;
       // Blanks at the line's end are dropped with the value's or the key's.
       std::size_t start = 0;
@@ -293,42 +290,52 @@ class KvnOmmReader : public OmmReader {
     return true;
   }
 
-  // Takes the next line when it is the common one, without the general steps
-  // below: it lies whole in the block and is the key that the first message
-  // had next, " = " and a value without blanks at its ends (or it is an
-  // empty line, which means nothing); false, with nothing read, for any
-  // other. A line taken so gives what the general steps would give.
-  bool takeCommonLine(OmmEntry& entry) {
+  // Takes the lines that follow while they are common ones, without the
+  // general steps below: a line that lies whole in the block and is the key
+  // that the first message had next, " = " and a value without blanks at its
+  // ends, or an empty line, which means nothing. Stops with nothing read of a
+  // line of any other kind; true when it took a key's line. A line taken so gives
+  // what the general steps would give. The reading's place and the block's
+  // line ends are held in locals over the lines, which the entry's copies
+  // cannot change.
+  bool takeCommonLines(OmmEntry& entry) {
     const std::string_view bytes = view_.bytes();
     if (bytes.empty() || lineFeedAhead_) return false;
-    if (bytes.front() == '\n') {
-      view_.skip(1);
-      return true;
-    }
-    const std::string* name = keys_.predictedName();
-    if (name == nullptr) return false;
-    const std::size_t valueStart = name->size() + 3;
-    if (bytes.size() <= valueStart || bytes[name->size()] != ' ' || bytes[name->size() + 1] != '=' ||
-        bytes[name->size() + 2] != ' ' || !keys_.predictedIs(bytes.substr(0, name->size()))) {
-      return false;
-    }
-    const std::size_t end = valueStart + lineEnd(bytes.substr(valueStart));
-    if (end == bytes.size()) return false;  // the line runs on into the next block
-    const std::string_view value = bytes.substr(valueStart, end - valueStart);
-    if (value.empty() || value.size() > kKeptValueLength || isBlank(value.front()) || isBlank(value.back())) {
-      return false;
-    }
-    const std::optional<OmmField> field = keys_.takePredicted();
-    if (field) entry.set(*field, *field == OmmField::kObjectName ? value : withoutUnit(value));
-    view_.skip(end + 1);
-    if (bytes[end] == '\r') {
-      if (end + 1 == bytes.size()) {
-        lineFeedAhead_ = true;  // the next block may begin with its LF
-      } else if (bytes[end + 1] == '\n') {
-        view_.skip(1);
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    LineEnds lineEnds = lineEnds_;
+    bool tookKey = false;
+    while (at != end) {
+      if (*at == '\n') {
+        ++at;
+        continue;
       }
+      const std::string* name = keys_.predictedName();
+      if (name == nullptr) break;
+      const std::size_t size = name->size();
+      if (static_cast<std::size_t>(end - at) <= size + 3 || at[size] != ' ' || at[size + 1] != '=' ||
+          at[size + 2] != ' ' || !keys_.predictedIs(std::string_view(at, size))) {
+        break;
+      }
+      const char* const valueStart = at + size + 3;
+      const std::size_t length = lineEnds.find(std::string_view(valueStart, static_cast<std::size_t>(end - valueStart)));
+      const char* const lineEnd = valueStart + length;
+      // A line that runs on into the next block, or whose CR ends the block
+      // (its LF may begin the next), is left to the general steps.
+      if (end - lineEnd < 2 && (lineEnd == end || *lineEnd == '\r')) break;
+      if (length == 0 || length > kKeptValueLength || isBlank(valueStart[0]) || isBlank(lineEnd[-1])) break;
+      const std::optional<OmmField> field = keys_.takePredicted();
+      tookKey = true;
+      if (field) {
+        const std::string_view value(valueStart, length);
+        entry.set(*field, *field == OmmField::kObjectName || lineEnd[-1] != ']' ? value : withoutUnit(value));
+      }
+      at = lineEnd + 1;
+      if (*lineEnd == '\r' && *at == '\n') ++at;
     }
-    return true;
+    lineEnds_ = lineEnds;
+    view_.skip(static_cast<std::size_t>(at - bytes.data()));
+    return tookKey;
   }
 
   // Reads the next line without its line end (LF, CR LF or a lone CR); false

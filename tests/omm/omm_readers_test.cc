@@ -222,6 +222,57 @@ TEST(KvnOmmReader, ALineOfAnyLengthIsCutAndMarked) {
   EXPECT_FALSE(reader->nextEntry(entry));
 }
 
+// The readers take the common field or line straight from a block when it
+// lies whole in it, and go the general way for any other; whatever the
+// blocks, each entry comes the same as when every byte is a block of its own.
+TEST(OmmReaders, ACsvOrKvnFileGivesTheSameEntriesInBlocksOfAnySize) {
+  const std::string longValue(150, '7');
+  std::string csv = "OBJECT_NAME,X,EPOCH,NORAD_CAT_ID,MEAN_MOTION\r\n";
+  const char* const csvRows[] = {
+      "AO-7,x,2024-01-01T00:00:00.000000,7530,15.5\r\n",
+      "\"QUOTED, NAME\",,E,1,2\n",
+      "PLAIN \"QUOTE\" IN,y,E,2,3\r",
+      "LONG,",  // continued by the long value below
+      "   \r\n",
+      "SHORT,x,E\r\n",
+      ",,,,\r\n",
+      "NAME WITH A LONG RUN OF BYTES BEFORE ITS COMMA,x,E,3,4,extra\r\n",
+  };
+  std::string kvn;
+  const std::string first = kVersion + "OBJECT_NAME = FIRST\nEPOCH = E0\nMEAN_MOTION = 15.5 [rev/day]\n" + kThree;
+  const char* const kvnMessages[] = {
+      "OBJECT_NAME = AO-7\nEPOCH = 2024-01-01T00:00:00.000000\nMEAN_MOTION = 15.5 [rev/day]\n",
+      "OBJECT_NAME = NOAA 19 [+]\r\nEPOCH = E\r\nMEAN_MOTION = 1.0[x]\r\n",
+      "OBJECT_NAME = LONE CR\rEPOCH = E\rMEAN_MOTION = 2\r",
+      "OBJECT_NAME = TRAILING  \nEPOCH =  E\nMEAN_MOTION\t= 3\n",
+      "COMMENT a comment\n\nOBJECT_NAME = A=B\n\n\nEPOCH =\nMEAN_MOTION = 4\n",
+      "EPOCH = OUT OF ORDER\nOBJECT_NAME = X\nMEAN_MOTION = 5\n",
+      "OBJECT_NAME = NO MEAN MOTION\nEPOCH = E\n",
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const char* row : csvRows) csv += row + (std::string_view(row) == "LONG," ? longValue + ",E,4,5\r\n" : "");
+    kvn += first;
+    for (const char* message : kvnMessages) {
+      kvn += kVersion + message + (round == 1 ? "OBJECT_ID = " + longValue + "\n" : "") + kThree;
+    }
+  }
+  struct Format {
+    const char* what;
+    std::unique_ptr<OmmReader> (*make)(ByteSource&);
+    std::string text;
+  };
+  for (const Format& format : {Format{"CSV", makeCsvOmmReader, csv}, Format{"KVN", makeKvnOmmReader, kvn},
+                               Format{"KVN with junk at its end", makeKvnOmmReader, kvn + "junk\n"}}) {
+    SCOPED_TRACE(format.what);
+    const std::string expected = entriesOf(format.make, format.text, 1);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 20);
+    for (std::size_t size : {2, 3, 7, 16, 63, 64, 65, 127, 200, 4096, 1 << 20}) {
+      SCOPED_TRACE("in pieces of " + std::to_string(size));
+      EXPECT_EQ(entriesOf(format.make, format.text, size), expected);
+    }
+  }
+}
+
 TEST(OmmReaders, AValueOf64KiBIsKeptWholeAndOneByteMoreIsCut) {
   struct Format {
     const char* name;
