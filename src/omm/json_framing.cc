@@ -25,12 +25,12 @@ constexpr std::size_t kScanOverrun = 64;
 // The bytes of a block of up to 64 that matter to the framing, one bit per
 // byte (bit 0 the block's first): quotes, backslashes, opening and closing
 // braces or brackets. With 0x20 set in every byte, '[' becomes '{' and ']'
-// '}', and no other byte becomes either.
+// '}', and no other byte becomes either; the few brackets are told apart
+// by their bytes.
 struct SpecialBytes {
   std::uint64_t quotes = 0;
   std::uint64_t backslashes = 0;
-  std::uint64_t opens = 0;
-  std::uint64_t closes = 0;
+  std::uint64_t brackets = 0;
 };
 
 SpecialBytes specialBytes(const char* data) {
@@ -48,8 +48,7 @@ SpecialBytes specialBytes(const char* data) {
     };
     found.quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
     found.backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash));
-    found.opens |= bits(_mm_cmpeq_epi8(folded, open));
-    found.closes |= bits(_mm_cmpeq_epi8(folded, close));
+    found.brackets |= bits(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
   }
   return found;
 }
@@ -58,7 +57,12 @@ SpecialBytes specialBytes(const char* data) {
 // `quotes`: the bytes inside a string, its opening quote counted in and its
 // closing one out.
 std::uint64_t insideStrings(std::uint64_t quotes) {
-  for (int shift = 1; shift < 64; shift *= 2) quotes ^= quotes << shift;
+  quotes ^= quotes << 1;
+  quotes ^= quotes << 2;
+  quotes ^= quotes << 4;
+  quotes ^= quotes << 8;
+  quotes ^= quotes << 16;
+  quotes ^= quotes << 32;
   return quotes;
 }
 
@@ -242,10 +246,9 @@ bool JsonFraming::scanEntry() {
       continue;
     }
     const std::uint64_t inside = insideStrings(found.quotes & held) ^ (inString ? ~std::uint64_t{0} : 0);
-    for (std::uint64_t brackets = (found.opens | found.closes) & held & ~inside; brackets != 0;
-         brackets &= brackets - 1) {
+    for (std::uint64_t brackets = found.brackets & held & ~inside; brackets != 0; brackets &= brackets - 1) {
       const int bit = std::countr_zero(brackets);
-      if ((found.opens >> bit) & 1) {
+      if ((data[at + static_cast<std::size_t>(bit)] | 0x20) == '{') {
         ++depth;
       } else if (--depth == 0) {
         scan_ = at + static_cast<std::size_t>(bit) + 1;

@@ -151,6 +151,13 @@ void JsonOmmReader::readEntry(od::object object, OmmEntry& entry) {
       case od::json_type::string:
         entry.refer(*wanted, stringText(value));
         break;
+      case od::json_type::number: {
+        // A number is its own token, checked as walk() checks it.
+        const std::string_view number = withoutTrailingBlanks(value.raw_json_token());
+        if (!isJsonNumber(number)) raiseError(kInputPastEnd);
+        entry.refer(*wanted, number);
+        break;
+      }
       case od::json_type::null:
         walk(value, 1);
         entry.set(*wanted, std::string_view());
