@@ -231,7 +231,12 @@ class KvnOmmReader : public OmmReader {
     std::string_view line;
     bool cut = false;
     for (;;) {
-      if (takeCommonLines(entry)) inMessage = true;
+      const Taken taken = takeCommonLines(entry, inMessage);
+      if (taken != Taken::kNothing) inMessage = true;
+      if (taken == Taken::kNextMessage) {
+        versionSeen_ = true;
+        return endMessage(entry);
+      }
       if (!readLine(line, cut)) break;
       // Blanks at the line's end are dropped with the value's or the key's.
       std::size_t start = 0;
@@ -294,48 +299,65 @@ class KvnOmmReader : public OmmReader {
   // general steps below: a line that lies whole in the block and is the key
   // that the first message had next, " = " and a value without blanks at its
   // ends, or an empty line, which means nothing. Stops with nothing read of a
-  // line of any other kind; true when it took a key's line. A line taken so gives
+  // line of any other kind; tells whether it took a key's line. A line taken so gives
   // what the general steps would give. The reading's place and the block's
   // line ends are held in locals over the lines, which the entry's copies
   // cannot change.
-  bool takeCommonLines(OmmEntry& entry) {
+  //
+  // The next message's "CCSDS_OMM_VERS = " line, in a message begun, is
+  // taken too: it ends the message, as in the general steps.
+  enum class Taken { kNothing, kKeys, kNextMessage };
+  Taken takeCommonLines(OmmEntry& entry, bool inMessage) {
     const std::string_view bytes = view_.bytes();
-    if (bytes.empty() || lineFeedAhead_) return false;
+    if (bytes.empty() || lineFeedAhead_) return Taken::kNothing;
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
     LineEnds lineEnds = lineEnds_;
-    bool tookKey = false;
+    Taken taken = Taken::kNothing;
+    // Where the line whose value begins at `valueStart` ends; null when it
+    // runs on into the next block or its CR ends the block (its LF may
+    // begin the next): the general steps read it then.
+    const auto lineEndAfter = [&](const char* valueStart) -> const char* {
+      const char* lineEnd =
+          valueStart + lineEnds.find(std::string_view(valueStart, static_cast<std::size_t>(end - valueStart)));
+      return end - lineEnd < 2 && (lineEnd == end || *lineEnd == '\r') ? nullptr : lineEnd;
+    };
+    const auto past = [](const char* lineEnd) { return lineEnd + (*lineEnd == '\r' && lineEnd[1] == '\n' ? 2 : 1); };
     while (at != end) {
       if (*at == '\n') {
         ++at;
         continue;
       }
       const std::string* name = keys_.predictedName();
-      if (name == nullptr) break;
-      const std::size_t size = name->size();
-      if (static_cast<std::size_t>(end - at) <= size + 3 || at[size] != ' ' || at[size + 1] != '=' ||
-          at[size + 2] != ' ' || !keys_.predictedIs(std::string_view(at, size))) {
+      const std::size_t size = name == nullptr ? 0 : name->size();
+      if (name == nullptr || static_cast<std::size_t>(end - at) <= size + 3 || at[size] != ' ' ||
+          at[size + 1] != '=' || at[size + 2] != ' ' || !keys_.predictedIs(std::string_view(at, size))) {
+        constexpr std::string_view kVersionLine = "CCSDS_OMM_VERS = ";
+        if ((inMessage || taken != Taken::kNothing) && static_cast<std::size_t>(end - at) > kVersionLine.size() &&
+            std::string_view(at, kVersionLine.size()) == kVersionLine) {
+          if (const char* lineEnd = lineEndAfter(at + kVersionLine.size())) {
+            at = past(lineEnd);
+            taken = Taken::kNextMessage;
+          }
+        }
         break;
       }
       const char* const valueStart = at + size + 3;
-      const std::size_t length = lineEnds.find(std::string_view(valueStart, static_cast<std::size_t>(end - valueStart)));
-      const char* const lineEnd = valueStart + length;
-      // A line that runs on into the next block, or whose CR ends the block
-      // (its LF may begin the next), is left to the general steps.
-      if (end - lineEnd < 2 && (lineEnd == end || *lineEnd == '\r')) break;
+      const char* const lineEnd = lineEndAfter(valueStart);
+      if (lineEnd == nullptr) break;
+      const std::size_t length = static_cast<std::size_t>(lineEnd - valueStart);
       if (length == 0 || length > kKeptValueLength || isBlank(valueStart[0]) || isBlank(lineEnd[-1])) break;
       const std::optional<OmmField> field = keys_.takePredicted();
-      tookKey = true;
+      taken = Taken::kKeys;
       if (field) {
         const std::string_view value(valueStart, length);
         entry.set(*field, *field == OmmField::kObjectName || lineEnd[-1] != ']' ? value : withoutUnit(value));
       }
-      at = lineEnd + 1;
-      if (*lineEnd == '\r' && *at == '\n') ++at;
+      at = past(lineEnd);
     }
     lineEnds_ = lineEnds;
     view_.skip(static_cast<std::size_t>(at - bytes.data()));
-    return tookKey;
+    return taken;
   }
 
   // Reads the next line without its line end (LF, CR LF or a lone CR); false

@@ -262,7 +262,8 @@ TEST(OmmReaders, ACsvOrKvnFileGivesTheSameEntriesInBlocksOfAnySize) {
     std::string text;
   };
   for (const Format& format : {Format{"CSV", makeCsvOmmReader, csv}, Format{"KVN", makeKvnOmmReader, kvn},
-                               Format{"KVN with junk at its end", makeKvnOmmReader, kvn + "junk\n"}}) {
+                               Format{"KVN with junk at its end", makeKvnOmmReader, kvn + "junk\n"},
+                               Format{"KVN after blank lines", makeKvnOmmReader, "\n\n" + kvn}}) {
     SCOPED_TRACE(format.what);
     const std::string expected = entriesOf(format.make, format.text, 1);
     ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 20);
