@@ -131,26 +131,11 @@ class OmmEntry {
     const char* from = text.data();
     const std::size_t size = text.size();
     if (size >= 16) {
-      char head[16];
-      char tail[16];
-      std::memcpy(head, from, 16);
-      std::memcpy(tail, from + size - 16, 16);
-      std::memcpy(to, head, 16);
-      std::memcpy(to + size - 16, tail, 16);
+      copyEnds<16>(to, from, size);
     } else if (size >= 8) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + size - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + size - 8, &tail, 8);
+      copyEnds<8>(to, from, size);
     } else if (size >= 4) {
-      std::uint32_t head;
-      std::uint32_t tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + size - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + size - 4, &tail, 4);
+      copyEnds<4>(to, from, size);
     } else if (size > 0) {
       const char first = from[0];
       const char middle = from[size / 2];
@@ -159,6 +144,17 @@ class OmmEntry {
       to[size / 2] = middle;
       to[size - 1] = last;
     }
+  }
+  // Copies `size` bytes, Width to 2 * Width of them, as their first and their
+  // last Width bytes, which may overlap.
+  template <std::size_t Width>
+  static void copyEnds(char* to, const char* from, std::size_t size) {
+    char head[Width];
+    char tail[Width];
+    std::memcpy(head, from, Width);
+    std::memcpy(tail, from + size - Width, Width);
+    std::memcpy(to, head, Width);
+    std::memcpy(to + size - Width, tail, Width);
   }
   void setLong(std::size_t at, std::string_view text);
 
