@@ -13,10 +13,11 @@ namespace {
 constexpr std::string_view kEntryEnd = "</omm>";
 
 // Parsers side by side (one less than the machine has processors, at most
-// six). The sets are made on the set makers' threads, so the caller's thread
-// only cuts the pieces and hands their entries on; with six parsers, expat's
-// scanning is no longer the only thing the run waits for.
-constexpr unsigned kMostWorkers = 6;
+// eight). The sets are made on the set makers' threads, so the caller's
+// thread only cuts the pieces and hands their entries on. Each parser holds
+// a few pieces and their entries: with pieces of 128 KiB, eight of them stay
+// within about 12 MiB.
+constexpr unsigned kMostWorkers = 8;
 
 // A piece's entries, in the order they end.
 class Collect final : public XmlEntrySink {

@@ -55,7 +55,7 @@ namespace tleconv {
 using XmlParserMaker = std::function<std::unique_ptr<XmlBlockParser>(bool insideRoot)>;
 
 struct XmlPieceSizes {
-  std::size_t target = 256 * 1024;   // a piece ends at the first `</omm>` past this
+  std::size_t target = 128 * 1024;   // a piece ends at the first `</omm>` past this
   std::size_t most = 2 * 1024 * 1024;  // a piece without a `</omm>` ends the cutting here
   std::size_t part = 64 * 1024;      // how much of a piece a parser is given at once
 };
