@@ -92,6 +92,11 @@ void Console::placeCursor(int row, int column) {
 }
 
 void Console::writeNumberAt(int row, int column, Extended value) {
+  placeNumberAt(row, column, value);
+  refresh();
+}
+
+void Console::placeNumberAt(int row, int column, Extended value) {
   const int backRow = state_.row;
   const int backColumn = state_.column;
   placeCursor(row, column);
@@ -109,7 +114,6 @@ void Console::writeNumberAt(int row, int column, Extended value) {
     writeTextWithoutRefresh(text.view());
   }
   placeCursor(backRow, backColumn);
-  refresh();
 }
 
 Text Console::promptLine(std::string_view prompt) {

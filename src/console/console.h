@@ -91,6 +91,9 @@ class Console {
   // it stood (as moveCursor). The display is told once, when all is done: a
   // count redrawn after every set costs the display one look, not three.
   void writeNumberAt(int row, int column, Extended value);
+  // The same without telling the display, for a caller that redraws a
+  // number faster than anyone reads it and lets the display look later.
+  void placeNumberAt(int row, int column, Extended value);
   int cursorRow() const { return state_.row; }
   int cursorColumn() const { return state_.column; }
   // Shows the prompt and "? ", reads a line, starts a new line and returns

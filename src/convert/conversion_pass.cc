@@ -51,7 +51,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // check digit is wrong) and written as a record.
   setErrorPlace(kPlaceReadSet);
   const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
-  const auto convertSet = [&](SetKind kind, const ElementSet& set, std::string_view record) {
+  const auto convertSet = [&](SetKind kind, const ElementSet& set, std::string_view record, bool look) {
     setErrorPlace(kPlaceSetMessage);
     if (kind == SetKind::kRejected) {
       showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
@@ -65,7 +65,11 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     records.append(record);
 
     setErrorPlace(kPlaceRedrawCount);
-    console.writeNumberAt(countRow, countColumn, count);
+    if (look) {
+      console.writeNumberAt(countRow, countColumn, count);
+    } else {
+      console.placeNumberAt(countRow, countColumn, count);
+    }
   };
   try {
     const unsigned makers = setMakerCount();
@@ -73,13 +77,18 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
       // A stored file: its sets are made on the makers' threads while the
       // next ones are read.
       SetMakers made(*reader, makers);
-      for (;;) {
+      // The sets of a batch come faster than anyone reads the count: the
+      // display looks once every few sets (a look reads the clock), and at
+      // the end of the input, a red message or a fault.
+      constexpr unsigned kSetsPerLook = 32;
+      for (unsigned sinceLook = 0;;) {
         setErrorPlace(kPlaceReadSet);
         const ElementSet* set = nullptr;
         std::string_view record;
         const SetKind kind = made.next(set, record);
         if (kind == SetKind::kEndOfInput) break;
-        convertSet(kind, *set, record);
+        sinceLook = (sinceLook + 1) % kSetsPerLook;
+        convertSet(kind, *set, record, sinceLook == 0);
       }
     } else {
       // A stream: each set is converted as soon as it has come, so that the
@@ -95,7 +104,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
           setErrorPlace(kPlaceWriteRecord);
           bytes = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
         }
-        convertSet(kind, set, bytes);
+        convertSet(kind, set, bytes, /*look=*/true);
       }
     }
   } catch (...) {
