@@ -65,6 +65,18 @@ TEST_F(ConversionPass, EachSetLetsTheDisplayLookOnce) {
   EXPECT_LE(display.shows - showsBefore, 50 + 10);  // and a few for the status line and the end
 }
 
+TEST_F(ConversionPass, ALongFileLetsTheDisplayLookAsTheCountGrows) {
+  // The sets of a stored file come faster than anyone reads the count, so
+  // the display need not look at each; it still looks every few sets, so
+  // that the count moves on the screen during a long file.
+  std::string input;
+  for (int i = 0; i < 3200; ++i) input += kGood;
+  const int showsBefore = display.shows;
+  convert(input);
+  EXPECT_EQ(count_, 3200.0F);
+  EXPECT_GE(display.shows - showsBefore, 3200 / 32);
+}
+
 TEST_F(ConversionPass, TheCountIsRedrawnWhereItFirstStoodEvenAfterScrolling) {
   // Each rejected set takes two rows (its message and the empty line after
   // it): fifteen of them scroll the screen by several rows.
