@@ -70,9 +70,11 @@ namespace {
 
 // What each character adds to the record checksum: a digit its value, "-" 1
 // and "+" 2; and what each pair of characters adds, for the text read two
-// bytes at a time.
+// bytes at a time. The pairs' table is not required to be built by the
+// compiler: some compilers give up on 65,536 steps of evaluation and build
+// it when the program starts.
 constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
-constexpr ChecksumPairValues kChecksumPairValues = checksumPairValues(kChecksumValues);
+const ChecksumPairValues kChecksumPairValues = checksumPairValues(kChecksumValues);
 
 // What the four pairs of a word add.
 [[gnu::always_inline]] inline unsigned checksumOfWord(std::uint64_t word) {
