@@ -11,10 +11,10 @@
 namespace tleconv {
 namespace {
 
-// The most makers a pass starts. The converting thread reads, writes and
-// redraws the count for every set, which takes it about a fifth of what
-// making the set and its record takes, so two makers keep it busy on
-// two-line files and more would mostly wait for it.
+// The most makers a pass starts. With the reading thread and the
+// converting thread, a pass keeps to four processors; the two makers are
+// then what a two-line file waits for, and about as busy as the reading
+// thread of an OMM file.
 constexpr unsigned kMostMakers = 2;
 
 constexpr std::size_t kNoFault = SetMakers::kBatchSets;
@@ -59,9 +59,9 @@ struct SetMakers::Batch {
 
 SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
   makers = std::max(makers, 1U);
-  // One batch more than there are makers: the converting thread reads one
-  // while each maker makes one, and the batch taken back is the oldest.
-  const std::size_t ring = makers + 1;
+  // One batch more than there are makers, and one for the converting thread
+  // to take back: the reading thread reads one while each maker makes one.
+  const std::size_t ring = makers + 2;
   reader_.keepPlaces(ring * kBatchSets);
   for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * kBatchSets));
   makers_.reserve(makers);
@@ -69,6 +69,7 @@ SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
     for (unsigned i = 0; i < makers; ++i) {
       startWithoutSignals([this] { makers_.emplace_back([this] { make(); }); });
     }
+    startWithoutSignals([this] { reading_ = std::thread([this] { read(); }); });
   } catch (...) {
     stop();
     throw;
@@ -82,35 +83,41 @@ void SetMakers::stop() noexcept {
     const std::lock_guard<std::mutex> hold(lock_);
     stopping_ = true;
   }
+  freed_.notify_all();
   handedOver_.notify_all();
+  if (reading_.joinable()) reading_.join();
   for (std::thread& maker : makers_) {
     if (maker.joinable()) maker.join();
   }
   makers_.clear();
 }
 
+namespace {
+
+// Raises a fault of another thread here, counting at the place given.
+[[noreturn]] void raiseAt(const std::exception_ptr& fault, int place) {
+  setErrorPlace(place);
+  try {
+    std::rethrow_exception(fault);
+  } catch (const RaisedError& error) {
+    throw RaisedError(error.number(), place);
+  }
+}
+
+}  // namespace
+
 SetKind SetMakers::next(const ElementSet*& set, std::string_view& record) {
   const std::size_t ring = batches_.size();
   for (;;) {
-    // Read ahead into every batch that is free.
-    while (!inputDone_ && nextRead_ - nextTaken_ < ring) readBatch(*batches_[nextRead_ % ring]);
-    if (nextTaken_ == nextRead_) return SetKind::kEndOfInput;
-
-    Batch& batch = *batches_[nextTaken_ % ring];
+    Batch& batch = *batches_[takenCount_ % ring];
     if (inHand_ == 0) {
       std::unique_lock<std::mutex> hold(lock_);
-      made_.wait(hold, [&] { return batch.made; });
+      made_.wait(hold, [&] { return batch.made || (inputDone_ && takenCount_ == readCount_); });
+      if (!batch.made) return SetKind::kEndOfInput;
     }
     if (inHand_ < batch.count) {
       const std::size_t i = inHand_++;
-      if (i == batch.faultAt) {
-        setErrorPlace(batch.faultPlace);
-        try {
-          std::rethrow_exception(batch.fault);
-        } catch (const RaisedError& error) {
-          throw RaisedError(error.number(), batch.faultPlace);
-        }
-      }
+      if (i == batch.faultAt) raiseAt(batch.fault, batch.faultPlace);
       set = &batch.sets[i];
       if (batch.kinds[i] == SetKind::kAccepted) {
         record = std::string_view(batch.bytes.get() + batch.recordBegins[i], batch.recordEnds[i] - batch.recordBegins[i]);
@@ -118,18 +125,46 @@ SetKind SetMakers::next(const ElementSet*& set, std::string_view& record) {
       return batch.kinds[i];
     }
     // The batch is used up: the fault that ended the reading, if any, comes
-    // after its sets.
-    if (batch.readFault) std::rethrow_exception(batch.readFault);
+    // after its sets, at the reading's place.
+    if (batch.readFault) raiseAt(batch.readFault, kPlaceReadSet);
     {
       const std::lock_guard<std::mutex> hold(lock_);
       batch.made = false;
+      ++takenCount_;
     }
-    ++nextTaken_;
+    freed_.notify_one();
     inHand_ = 0;
   }
 }
 
-void SetMakers::readBatch(Batch& batch) {
+void SetMakers::read() {
+  useExtendedPrecision();
+  const std::size_t ring = batches_.size();
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      // The batch read into was taken back and freed: the converting thread
+      // is done with it.
+      freed_.wait(hold, [&] { return stopping_ || readCount_ - takenCount_ < ring; });
+      if (stopping_) return;
+      batch = batches_[readCount_ % ring].get();
+    }
+    const bool ended = readBatch(*batch);
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      ++readCount_;
+      inputDone_ = ended;
+    }
+    handedOver_.notify_one();
+    if (ended) {
+      made_.notify_all();  // a converting thread waiting past the last batch sees the end
+      return;
+    }
+  }
+}
+
+bool SetMakers::readBatch(Batch& batch) {
   batch.count = 0;
   batch.faultAt = kNoFault;
   batch.fault = nullptr;
@@ -140,22 +175,14 @@ void SetMakers::readBatch(Batch& batch) {
       kind = reader_.readPending(batch.firstPlace + i, batch.sets[i]);
     } catch (...) {
       batch.readFault = std::current_exception();
-      inputDone_ = true;
-      break;
+      resetFloatState();
+      return true;
     }
-    if (kind == SetKind::kEndOfInput) {
-      inputDone_ = true;
-      break;
-    }
+    if (kind == SetKind::kEndOfInput) return true;
     batch.kinds[i] = kind;
     ++batch.count;
   }
-  {
-    const std::lock_guard<std::mutex> hold(lock_);
-    ++readCount_;
-  }
-  handedOver_.notify_one();
-  ++nextRead_;
+  return false;
 }
 
 void SetMakers::make() {

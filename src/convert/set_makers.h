@@ -1,22 +1,25 @@
-// The set makers: threads that make the sets a reader keeps pending and put
-// their records, while the thread that converts reads on and writes.
+// The set makers: threads that read a file's sets and make them (cut them,
+// store their values, put their records' bytes) while the thread that
+// converts writes the records and redraws the screen.
 //
-// The converting thread reads the sets in batches, in the file's order, and
-// hands each batch to a maker; it takes the made sets back in the same
-// order. Every read, every screen and every file write stays on the
-// converting thread; a maker only computes (it cuts a set, stores its values
-// and puts its record's bytes), so whatever the makers do, the records reach
-// the file in the file's order, as whole records, and a fault comes out at
-// its own set, after every set before it.
+// A reading thread reads the sets in batches, in the file's order, and hands
+// each batch to a maker; the converting thread takes the made sets back in
+// the same order. Every screen and every write of AMSAT.ITK stays on the
+// converting thread, and a maker only computes, so whatever the threads do,
+// the records reach the file in the file's order, as whole records, and a
+// fault comes out at its own set, after every set before it.
 //
-// Thread contract: the makers take no signal (the program's signals are
-// handled on the main thread), compute with a 64-bit significand, and touch
-// only the batch they were handed and the reader's places of that batch
-// (SetReader::makePending). The converting thread touches a batch only
-// before handing it over and after taking it back; the hand-over is under
-// one lock. The makers stop and are joined when the SetMakers ends, also
-// when an error leaves the pass: a maker never waits for anything but the
-// lock, so the join is prompt.
+// Thread contract: the reading thread alone reads the input (the reader's
+// readPending, and whatever the reader starts); a maker touches only the
+// batch it was handed and the reader's places of that batch
+// (SetReader::makePending); the converting thread touches a batch only after
+// it is made, until it gives it back to be read into again. A batch changes
+// hands under one lock. None of these threads takes a signal (the program's
+// signals are handled on the main thread), and each computes with a 64-bit
+// significand. The threads stop and are joined when the SetMakers ends, also
+// when an error leaves the pass: the reading thread ends the read it is in
+// (a stored file's, which never waits for a producer), a maker the batch it
+// makes, so the join is prompt.
 #pragma once
 
 #include <condition_variable>
@@ -33,8 +36,8 @@
 
 namespace tleconv {
 
-// How many makers a pass of this machine starts: 0 (the sets are made one by
-// one on the converting thread) when it has a single processor.
+// How many makers a pass of this machine starts: 0 (the sets are read and
+// made one by one on the converting thread) when it has a single processor.
 unsigned setMakerCount();
 
 class SetMakers {
@@ -43,8 +46,8 @@ class SetMakers {
   // that handing it over costs little per set.
   static constexpr std::size_t kBatchSets = 256;
 
-  // Starts `makers` threads (at least 1) for the reader, which must not have
-  // been read yet.
+  // Starts the reading thread and `makers` makers (at least 1) for the
+  // reader, which must not have been read yet.
   SetMakers(SetReader& reader, unsigned makers);
   ~SetMakers();
   SetMakers(const SetMakers&) = delete;
@@ -60,27 +63,32 @@ class SetMakers {
  private:
   struct Batch;
 
-  // Stops the makers and waits for them to end.
+  // Stops the threads and waits for them to end.
   void stop() noexcept;
-  // Reads the next batch from the reader and hands it over.
-  void readBatch(Batch& batch);
+  // The reading thread: reads batch after batch into the ring as it frees,
+  // until the end of the input, a read fault or a stop.
+  void read();
+  // Reads a batch from the reader; true when the input ended in it (its end
+  // or a read fault).
+  bool readBatch(Batch& batch);
   // A maker: takes the batches handed over, in order, until stopped.
   void make();
   void makeBatch(Batch& batch);
 
   SetReader& reader_;
   std::vector<std::unique_ptr<Batch>> batches_;  // a ring, used in turn
-  std::size_t nextRead_ = 0;                     // the batch read next
-  std::size_t nextTaken_ = 0;                    // the batch taken back next
-  std::size_t inHand_ = 0;                       // sets of the taken batch already given
-  bool inputDone_ = false;                       // the end of the input or a read fault met
+  std::size_t inHand_ = 0;                       // sets of the batch being taken already given
 
   std::mutex lock_;
-  std::condition_variable handedOver_;  // a batch waits for a maker, or the makers stop
-  std::condition_variable made_;        // a batch is made
+  std::condition_variable freed_;       // a batch is free to be read into, or the threads stop
+  std::condition_variable handedOver_;  // a batch waits for a maker, or the threads stop
+  std::condition_variable made_;        // a batch is made, or the input ended
+  std::size_t readCount_ = 0;           // batches read so far
   std::size_t nextMade_ = 0;            // the batch a maker takes next
-  std::size_t readCount_ = 0;           // batches handed over so far
+  std::size_t takenCount_ = 0;          // batches taken back and freed so far
+  bool inputDone_ = false;              // the end of the input or a read fault met
   bool stopping_ = false;
+  std::thread reading_;
   std::vector<std::thread> makers_;
 };
 
