@@ -69,9 +69,9 @@ dist: windows deps-run
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
 # valgrind once, the Windows build's unit tests under wine and tleconv.exe's
-# runs there against the Linux build's, the packages, the tests that read XML
-# (the one reader with threads) under ThreadSanitizer, then a short run of
-# every fuzz target.
+# runs there against the Linux build's, the packages, the tests of the
+# threads (the set makers', the XML reader's) under ThreadSanitizer, then a
+# short run of every fuzz target.
 test: check-layers build dist
 	ctest --preset default
 	scripts/valgrind-e2e.sh $(PROGRAM)

@@ -194,6 +194,13 @@ def main():
          [["xyz"], ["BSpace"], ["Escape"], ["a.tl"], ["Left"], ["e"], ["BSpace", "BSpace", "BSpace"], ["tle"],
           ["Enter"], ["n", "Enter"]], ["a.tle"]),
     ]
+    # The Ctrl+C run needs a conversion still going when the key comes: five
+    # copies of the catalog keep the Linux build busy for about a second.
+    long_catalog = os.path.join(work, "long-catalog.tle")
+    with open(catalog, "rb") as one, open(long_catalog, "wb") as five:
+        sets = one.read()
+        for _ in range(5):
+            five.write(sets)
     panes = Panes(work)
     try:
         for name, arguments, keys, files in scenarios + [("Ctrl+C during a long conversion", "catalog.tle", None, [])]:
@@ -203,17 +210,21 @@ def main():
                 for file in files:
                     shutil.copy(sample, os.path.join(folder, file))
                 if keys is None:
-                    shutil.copy(catalog, os.path.join(folder, "catalog.tle"))
+                    shutil.copy(long_catalog, os.path.join(folder, "catalog.tle"))
                 program = linux if side == "linux" else (
                     "WINEPREFIX=%s WINEDEBUG=-all LANG=C.UTF-8 wine %s" % (prefix, windows))
                 panes.start(side, "cd %s && %s %s" % (folder, program, arguments))
+                if keys is None:
+                    # Each side is interrupted soon after its count shows,
+                    # once some records are converted, and before the other
+                    # side starts (wine takes seconds to start).
+                    panes.wait_for(side, "Nombre de satellites")
+                    time.sleep(0.3)
+                    panes.keys(side, "C-c")
             for side in ("linux", "windows"):
                 panes.wait_for(side, "Conversion")
             masks = []
             if keys is None:
-                for side in ("linux", "windows"):
-                    panes.wait_for(side, "Nombre de satellites")
-                    panes.keys(side, "C-c")
                 # The count stops wherever the interrupt found it.
                 masks = [(row, 45, 80) for row in range(1, ROWS + 1)]
             else:
