@@ -187,6 +187,8 @@ class FirstMessageKeys {
       size = static_cast<std::uint32_t>(key.size() + kEquals.size());
       bits = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
     }
+    // Aligned for the loads that compare it (the vector's allocator keeps
+    // the alignment).
     alignas(16) std::array<char, kLineHeadRoom> bytes{};
     std::uint32_t bits = 0;
     std::uint32_t size = 0;
