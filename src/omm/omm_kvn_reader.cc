@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -85,21 +86,39 @@ class FirstMessageKeys {
     return true;
   }
 
-  // The key after the last one found, when the first message's keys are
-  // known and it is not the version key; null otherwise. Its name and field
-  // come with it; take() notes it as found.
-  const std::string* predictedName() const {
-    if (recording_ || next_ >= keys_.size() || keys_[next_].version) return nullptr;
-    return &keys_[next_].name;
+  // How many bytes the line at `at` begins with when they are the key after
+  // the last one found and " = "; 0 when they are not, when that key is the
+  // version key or too long to be compared so, when no key is after it, or
+  // before the first message's keys are known. At least kLineHeadRoom bytes
+  // must lie at `at`. When not 0, predictedField() is the field that key
+  // names and takePredicted() notes it as found.
+  static constexpr std::size_t kLineHeadRoom = 32;
+  std::size_t predictedLineHead(const char* at) const {
+    const LineHead& head = lineHeads_[next_];
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    const __m128i headFirst = _mm_load_si128(reinterpret_cast<const __m128i*>(head.bytes.data()));
+    const __m128i headSecond = _mm_load_si128(reinterpret_cast<const __m128i*>(head.bytes.data() + 16));
+    const std::uint32_t same =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, headFirst))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, headSecond))) << 16;
+    return (same & head.bits) == head.bits ? head.size : 0;
   }
-  bool predictedIs(std::string_view key) const { return keys_[next_].is(key); }
-  std::optional<OmmField> takePredicted() { return found(next_); }
+  std::optional<OmmField> predictedField() const { return lineHeads_[next_].field; }
+  void takePredicted() { found(next_); }
 
   // Whether the message has every key of the first one; true for the first.
   bool allSeen() const { return recording_ || seenCount_ == keys_.size(); }
 
   // The message ends; the first one's keys are kept from now on.
-  void endMessage() { recording_ = false; }
+  void endMessage() {
+    if (recording_) {
+      lineHeads_.clear();
+      for (const Key& key : keys_) lineHeads_.emplace_back(key.name, key.field, key.version);
+      lineHeads_.emplace_back();
+    }
+    recording_ = false;
+  }
 
  private:
   struct Key {
@@ -153,7 +172,31 @@ class FirstMessageKeys {
     return found(static_cast<std::size_t>(at - keys_.begin()));
   }
 
+  // A key of the first message and " = ", as a common line begins, with one
+  // bit for each of its bytes and the field it names; none (no bits, no
+  // size) for the version key or a key too long for the room. One more, with
+  // none, stands after the last key, and the only one while the first
+  // message is read: next_ is never past it.
+  struct LineHead {
+    LineHead() = default;
+    LineHead(std::string_view key, std::optional<OmmField> named, bool version) : field(named) {
+      constexpr std::string_view kEquals = " = ";
+      if (version || key.size() + kEquals.size() > kLineHeadRoom) return;
+      std::memcpy(bytes.data(), key.data(), key.size());
+      std::memcpy(bytes.data() + key.size(), kEquals.data(), kEquals.size());
+      size = static_cast<std::uint32_t>(key.size() + kEquals.size());
+      bits = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+    }
+    // Aligned for the loads that compare it (the vector's allocator keeps
+    // the alignment).
+    alignas(16) std::array<char, kLineHeadRoom> bytes{};
+    std::uint32_t bits = 0;
+    std::uint32_t size = 0;
+    std::optional<OmmField> field;
+  };
+
   std::vector<Key> keys_;
+  std::vector<LineHead> lineHeads_ = std::vector<LineHead>(1);
   std::uint64_t message_ = 0;
   std::size_t seenCount_ = 0;
   std::size_t next_ = 0;
@@ -217,6 +260,21 @@ class LineEnds {
   const char* base_ = nullptr;  // the 64 bytes whose line ends are known; none when unknown
   std::uint64_t bits_ = 0;
 };
+
+// The first CR or LF from `at` on, looked for 16 bytes at a time; `end` when
+// none lies before it.
+const char* findLineEnd(const char* at, const char* end) {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const unsigned ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+    if (ends != 0) return at + std::countr_zero(ends);
+  }
+  while (at < end && *at != '\n' && *at != '\r') ++at;
+  return at;
+}
 
 class KvnOmmReader : public OmmReader {
  public:
@@ -296,13 +354,15 @@ class KvnOmmReader : public OmmReader {
   }
 
   // Takes the lines that follow while they are common ones, without the
-  // general steps below: a line that lies whole in the block and is the key
-  // that the first message had next, " = " and a value without blanks at its
-  // ends, or an empty line, which means nothing. Stops with nothing read of a
-  // line of any other kind; tells whether it took a key's line. A line taken so gives
-  // what the general steps would give. The reading's place and the block's
-  // line ends are held in locals over the lines, which the entry's copies
-  // cannot change.
+  // general steps below: a line that lies whole in the block and begins with
+  // the key that the first message had next and " = " (compared at once, 32
+  // bytes of the line against the key's), then a value without blanks at its
+  // ends, or any value at all when the entry does not keep that key; or an
+  // empty line, which means nothing. Stops with nothing read of a line of any
+  // other kind; tells whether it took a key's line. A line taken so gives
+  // what the general steps would give. The reading's place is held in a
+  // local over the lines, which the entry's copies cannot change; each
+  // line's end is looked for from its value on, 16 bytes at a time.
   //
   // The next message's "CCSDS_OMM_VERS = " line, in a message begun, is
   // taken too: it ends the message, as in the general steps.
@@ -312,26 +372,27 @@ class KvnOmmReader : public OmmReader {
     if (bytes.empty() || lineFeedAhead_) return Taken::kNothing;
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
-    LineEnds lineEnds = lineEnds_;
     Taken taken = Taken::kNothing;
     // Where the line whose value begins at `valueStart` ends; null when it
     // runs on into the next block or its CR ends the block (its LF may
     // begin the next): the general steps read it then.
-    const auto lineEndAfter = [&](const char* valueStart) -> const char* {
-      const char* lineEnd =
-          valueStart + lineEnds.find(std::string_view(valueStart, static_cast<std::size_t>(end - valueStart)));
+    const auto lineEndAfter = [end](const char* valueStart) -> const char* {
+      const char* lineEnd = findLineEnd(valueStart, end);
       return end - lineEnd < 2 && (lineEnd == end || *lineEnd == '\r') ? nullptr : lineEnd;
     };
     const auto past = [](const char* lineEnd) { return lineEnd + (*lineEnd == '\r' && lineEnd[1] == '\n' ? 2 : 1); };
     while (at != end) {
-      if (*at == '\n') {
-        ++at;
-        continue;
-      }
-      const std::string* name = keys_.predictedName();
-      const std::size_t size = name == nullptr ? 0 : name->size();
-      if (name == nullptr || static_cast<std::size_t>(end - at) <= size + 3 || at[size] != ' ' ||
-          at[size + 1] != '=' || at[size + 2] != ' ' || !keys_.predictedIs(std::string_view(at, size))) {
+      const std::size_t headSize =
+          static_cast<std::size_t>(end - at) > FirstMessageKeys::kLineHeadRoom ? keys_.predictedLineHead(at) : 0;
+      if (headSize == 0) {
+        if (*at == '\n') {
+          ++at;
+          continue;
+        }
+        if (*at == '\r' && end - at >= 2 && at[1] == '\n') {
+          at += 2;
+          continue;
+        }
         constexpr std::string_view kVersionLine = "CCSDS_OMM_VERS = ";
         if ((inMessage || taken != Taken::kNothing) && static_cast<std::size_t>(end - at) > kVersionLine.size() &&
             std::string_view(at, kVersionLine.size()) == kVersionLine) {
@@ -342,20 +403,21 @@ class KvnOmmReader : public OmmReader {
         }
         break;
       }
-      const char* const valueStart = at + size + 3;
+      const char* const valueStart = at + headSize;
       const char* const lineEnd = lineEndAfter(valueStart);
       if (lineEnd == nullptr) break;
-      const std::size_t length = static_cast<std::size_t>(lineEnd - valueStart);
-      if (length == 0 || length > kKeptValueLength || isBlank(valueStart[0]) || isBlank(lineEnd[-1])) break;
-      const std::optional<OmmField> field = keys_.takePredicted();
-      taken = Taken::kKeys;
-      if (field) {
+      // The value of a key the entry does not keep is not looked at: the
+      // general steps would drop it whatever it holds.
+      if (const std::optional<OmmField> field = keys_.predictedField()) {
+        const std::size_t length = static_cast<std::size_t>(lineEnd - valueStart);
+        if (length == 0 || length > kKeptValueLength || isBlank(valueStart[0]) || isBlank(lineEnd[-1])) break;
         const std::string_view value(valueStart, length);
         entry.set(*field, *field == OmmField::kObjectName || lineEnd[-1] != ']' ? value : withoutUnit(value));
       }
+      keys_.takePredicted();
+      taken = Taken::kKeys;
       at = past(lineEnd);
     }
-    lineEnds_ = lineEnds;
     view_.skip(static_cast<std::size_t>(at - bytes.data()));
     return taken;
   }

@@ -274,6 +274,40 @@ TEST(OmmReaders, ACsvOrKvnFileGivesTheSameEntriesInBlocksOfAnySize) {
   }
 }
 
+// A later message's line of a key the entry does not keep is skipped
+// whatever its value holds, and a key of any length is still matched: each
+// block size gives what one-byte blocks give.
+TEST(KvnOmmReader, AKeyTheEntryDoesNotKeepMayHoldAnyValueInBlocksOfAnySize) {
+  const std::string fitting(29, 'K');  // with " = ", the longest key compared at once
+  const std::string longer(30, 'L');
+  const std::string first = kVersion + "CENTER_NAME = EARTH\n" + fitting + " = 1\nEPOCH = E0\n" + longer + " = 2\n" +
+                            "OBJECT_ID = 1998-067A\n" + kThree;
+  const std::string unkeptValues[] = {
+      "x", "", " ", "\t", "  two blanks  ", "= =", "[deg]", "1 [km]", "]", std::string(300, 'v'),
+  };
+  std::string kvn = first;
+  int message = 0;
+  for (const std::string& value : unkeptValues) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      const std::string epoch = "EPOCH = E" + std::to_string(++message);
+      kvn += kVersion + "CENTER_NAME = " + value + end + fitting + " = " + value + end + epoch + end + longer + " = " +
+             value + end + "OBJECT_ID =" + value + end + end + kThree;
+    }
+  }
+  // The last message lacks the fitting key: a longer one that begins with it
+  // is not it.
+  kvn += kVersion + "\r\n\r\nCENTER_NAME = EARTH\r\n" + fitting + "X = 1\nEPOCH = LAST\n" + longer +
+         " = 2\nOBJECT_ID = X\n" + kThree;
+  const std::string expected = entriesOf(makeKvnOmmReader, kvn, 1);
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 32) << expected;
+  EXPECT_TRUE(expected.ends_with("EPOCH=LAST;" + kThreeShown + "~\n$")) << expected;
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '~'), 1) << expected;
+  for (std::size_t size : {2, 31, 32, 33, 64, 100, 4096, 1 << 20}) {
+    SCOPED_TRACE("in pieces of " + std::to_string(size));
+    EXPECT_EQ(entriesOf(makeKvnOmmReader, kvn, size), expected);
+  }
+}
+
 TEST(OmmReaders, AValueOf64KiBIsKeptWholeAndOneByteMoreIsCut) {
   struct Format {
     const char* name;
