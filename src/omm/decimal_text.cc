@@ -1,7 +1,11 @@
 #include "omm/decimal_text.h"
 
-#include <algorithm>
+#include <emmintrin.h>
 
+#include <algorithm>
+#include <bit>
+
+#include "base/byte_lanes.h"
 #include "number_text/general_text.h"
 #include "omm/blanks.h"
 
@@ -92,6 +96,100 @@ class Digits {
   std::int64_t count_ = 0;
 };
 
+// The value m / 10^places (places the fraction digits less the exponent),
+// its integer digits `integerCount` and the exponent as written, rounded to
+// `decimals` places as the general reading rounds it: m x 10^(decimals -
+// places), or m / 10^(places - decimals) rounded on the digit after it.
+// False for a value whose scaled magnitude could pass 10^19, which the
+// general reading takes; m has at most 19 digits.
+inline bool scalePlainDecimal(bool negative, std::uint64_t m, std::int64_t integerCount, std::int64_t fractionCount,
+                       std::int64_t exponent, int decimals, std::uint64_t limit, bool whole,
+                       RoundedDecimal& rounded, DecimalReading& reading) {
+  if (integerCount + exponent + decimals > kMostScaledDigits) return false;
+  reading = DecimalReading::kRounded;
+  if (m == 0) return true;  // zero, whatever its sign and exponent
+  const std::int64_t places = fractionCount - exponent;
+  std::uint64_t scaled;
+  if (whole) {
+    // A whole number: no digit after the point but zeros, and one before it.
+    if (places <= 0) {
+      scaled = m * kWholePowersOfTen[-places];
+    } else if (places > kMostScaledDigits || m < kWholePowersOfTen[places] || m % kWholePowersOfTen[places] != 0) {
+      reading = DecimalReading::kNotWhole;
+      return true;
+    } else {
+      scaled = m / kWholePowersOfTen[places];
+    }
+  } else if (places <= decimals) {
+    scaled = m * kWholePowersOfTen[decimals - places];
+  } else {
+    const std::int64_t beyondPlaces = places - decimals - 1;  // down to one digit more than kept
+    const std::uint64_t beyond = beyondPlaces > kMostScaledDigits ? 0 : m / kWholePowersOfTen[beyondPlaces];
+    scaled = beyond / 10 + (beyond % 10 >= 5 ? 1 : 0);  // half away from zero
+  }
+  if (scaled >= limit) {
+    reading = DecimalReading::kTooLarge;
+    return true;
+  }
+  rounded.scaled = scaled;
+  rounded.negative = negative && scaled != 0;
+  return true;
+}
+
+// The eight digit values 0 to 9 of a word, the first in the lowest lane, as
+// the number they spell with the first digit leading. Each step joins
+// neighbouring lanes (2, then 4, then 8 digits); no sum leaves its lane.
+std::uint64_t eightDigitsValue(std::uint64_t v) {
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+}
+
+// The commonest spelling, at most 16 bytes, looked at 16 lanes at once (the
+// text ends in lane 15, zeros before it): an optional sign, then digits with
+// at most one point and at least one digit ("101.7094", "-0.00001552",
+// "48581"). Reads it as the general reading does; false for any other text
+// (an exponent among them), which the longer readings take.
+bool readShortDecimal(std::string_view text, int decimals, std::uint64_t limit, RoundedDecimal& rounded,
+                      bool whole, DecimalReading& reading) {
+  const std::size_t n = text.size();
+  if (n > 16) return false;
+  const char* const bytes = text.data();
+  const ShortLanes lanes = loadShortLanes(bytes, n);
+  const __m128i lanesOfText =
+      _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
+  const __m128i digitValues = _mm_sub_epi8(lanesOfText, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
+  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+  const auto point = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanesOfText, _mm_set1_epi8('.'))));
+  const int firstLane = 16 - static_cast<int>(n);
+  const unsigned first = 1u << firstLane;
+  // Every lane a digit or the point but the first, which may hold a sign;
+  // one point at most.
+  const unsigned others = (0x10000 - first) & ~(digits | point);
+  const bool hasSign = others == first && (bytes[0] == '+' || bytes[0] == '-');
+  if ((others != 0 && !hasSign) || (point & (point - 1)) != 0) return false;
+  const int integerEnd = point != 0 ? std::countr_zero(point) : 16;
+  const std::int64_t integerCount = integerEnd - firstLane - (hasSign ? 1 : 0);
+  const std::int64_t fractionCount = point != 0 ? 15 - integerEnd : 0;
+  if (integerCount + fractionCount == 0) return false;
+
+  // The digits, every other lane 0. The lanes before the point move one lane
+  // on, over it: the sign and the lane freed become leading zeros.
+  __m128i values = _mm_and_si128(digitValues, isDigit);
+  if (point != 0) {
+    const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(integerEnd)));
+    const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
+    values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
+  }
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
+  const std::uint64_t m = (low != 0 ? eightDigitsValue(low) * 100'000'000 : 0) + eightDigitsValue(high);
+  return scalePlainDecimal(bytes[0] == '-', m, integerCount, fractionCount, 0, decimals, limit, whole, rounded,
+                           reading);
+}
+
 // The spelling most values have, read in one pass: an optional sign, then
 // digits with at most one point, 19 digits in all at most, and an exponent
 // of at most three digits or none; false for any other text, which the
@@ -131,50 +229,16 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
     if (at == digits) return false;
     if (exponentNegative) exponent = -exponent;
   }
-  // Past 19 digits m may have wrapped; the scaled value must stay below
-  // 10^19.
+  // Past 19 digits m may have wrapped.
   const std::int64_t count = integerCount + fractionCount;
-  if (at != end || count == 0 || count > kMostScaledDigits ||
-      integerCount + exponent + decimals > kMostScaledDigits) {
-    return false;
-  }
-  reading = DecimalReading::kRounded;
-  if (m == 0) return true;  // zero, whatever its sign and exponent
-  const std::int64_t places = fractionCount - exponent;
-  std::uint64_t scaled;
-  if (whole) {
-    // A whole number: no digit after the point but zeros, and one before it.
-    if (places <= 0) {
-      scaled = m * kWholePowersOfTen[-places];
-    } else if (places > kMostScaledDigits || m < kWholePowersOfTen[places] || m % kWholePowersOfTen[places] != 0) {
-      reading = DecimalReading::kNotWhole;
-      return true;
-    } else {
-      scaled = m / kWholePowersOfTen[places];
-    }
-  } else if (places <= decimals) {
-    scaled = m * kWholePowersOfTen[decimals - places];
-  } else {
-    const std::int64_t beyondPlaces = places - decimals - 1;  // down to one digit more than kept
-    const std::uint64_t beyond = beyondPlaces > kMostScaledDigits ? 0 : m / kWholePowersOfTen[beyondPlaces];
-    scaled = beyond / 10 + (beyond % 10 >= 5 ? 1 : 0);  // half away from zero
-  }
-  if (scaled >= limit) {
-    reading = DecimalReading::kTooLarge;
-    return true;
-  }
-  rounded.scaled = scaled;
-  rounded.negative = negative && scaled != 0;
-  return true;
+  if (at != end || count == 0 || count > kMostScaledDigits) return false;
+  return scalePlainDecimal(negative, m, integerCount, fractionCount, exponent, decimals, limit, whole, rounded,
+                           reading);
 }
 
-}  // namespace
-
-DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
-                           RoundedDecimal& rounded, bool whole) {
-  rounded = {};
-  text = trimBlanksAndLineEnds(text);
-  if (text.empty()) return DecimalReading::kBlank;
+// Any text without its blanks, not empty, in the steps below.
+[[gnu::noinline]] DecimalReading readDecimalInSteps(std::string_view text, int decimals, std::uint64_t limit,
+                                                    RoundedDecimal& rounded, bool whole) {
   DecimalReading plain;
   if (readPlainDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
 
@@ -228,6 +292,18 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
   rounded.scaled = scaled;
   rounded.negative = negative && scaled != 0;
   return DecimalReading::kRounded;
+}
+
+}  // namespace
+
+DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
+                           RoundedDecimal& rounded, bool whole) {
+  rounded = {};
+  text = trimBlanksAndLineEnds(text);
+  if (text.empty()) return DecimalReading::kBlank;
+  DecimalReading plain;
+  if (readShortDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
+  return readDecimalInSteps(text, decimals, limit, rounded, whole);
 }
 
 }  // namespace tleconv

@@ -68,6 +68,31 @@ const DecimalCase kRoundingCases[] = {
     // An exponent too large for any limit, and one that makes the value vanish.
     {"1E999999999999999999999", 4, 10'000'000, Reading::kTooLarge},
     {"1E-999999999999999999999", 4, 10'000'000, Reading::kRounded, 0},
+    // The short spellings, 16 bytes read at once: 16 bytes and 17, a sign
+    // or a point at either end, line ends around them, the limit's
+    // neighbours.
+    {"1234567890123456", 0, 1'000'000'000'000'000'000, Reading::kRounded, 1'234'567'890'123'456},
+    {"12345678901234567", 0, 1'000'000'000'000'000'000, Reading::kRounded, 12'345'678'901'234'567},
+    {"123456789012345.6", 0, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'789'012'346},
+    {"1234567.12345678", 8, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'712'345'678},
+    {"-1234567.1234567", 7, 1'000'000'000'000'000'000, Reading::kRounded, 12'345'671'234'567, true},
+    {"-0000000000000.0", 4, 10'000'000, Reading::kRounded, 0},
+    {".5", 0, 10'000, Reading::kRounded, 1},
+    {"-.5", 0, 10'000, Reading::kRounded, 1, true},
+    {"+5.", 0, 10'000, Reading::kRounded, 5},
+    {"\r\n15.07504340\r\n", 8, 10'000'000'000, Reading::kRounded, 1'507'504'340},
+    {" \t-0.00001552 ", 8, 100'000'000, Reading::kRounded, 1552, true},
+    {"0.84711E-4", 8, 100'000'000, Reading::kRounded, 8471},
+    {"8.4711e-5", 8, 100'000'000, Reading::kRounded, 8471},
+    {"999.9999", 4, 10'000'000, Reading::kRounded, 9'999'999},
+    {"1000.0000", 4, 10'000'000, Reading::kTooLarge},
+    {"-999.99995", 4, 10'000'000, Reading::kTooLarge},
+    {"+", 4, 10'000'000, Reading::kNotNumber},
+    {"+.", 4, 10'000'000, Reading::kNotNumber},
+    {"5-", 4, 10'000'000, Reading::kNotNumber},
+    {"1-5", 4, 10'000'000, Reading::kNotNumber},
+    {"15.0750434O", 8, 10'000'000'000, Reading::kNotNumber},
+    {"15.07 504340", 8, 10'000'000'000, Reading::kNotNumber},
     // No number.
     {"", 4, 10'000'000, Reading::kBlank},
     {"   ", 4, 10'000'000, Reading::kBlank},
