@@ -299,8 +299,12 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
 DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
                            RoundedDecimal& rounded, bool whole) {
   rounded = {};
-  text = trimBlanksAndLineEnds(text);
-  if (text.empty()) return DecimalReading::kBlank;
+  // Blanks, tabs, CRs and LFs are all at most ' ': a text that neither
+  // begins nor ends with such a byte has none to drop.
+  if (text.empty() || text.front() <= ' ' || text.back() <= ' ') {
+    text = trimBlanksAndLineEnds(text);
+    if (text.empty()) return DecimalReading::kBlank;
+  }
   DecimalReading plain;
   if (readShortDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
   return readDecimalInSteps(text, decimals, limit, rounded, whole);
