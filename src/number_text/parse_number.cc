@@ -71,15 +71,6 @@ Extended parseRadix(std::string_view text, std::size_t at) {
   return static_cast<Extended>(signedValue);
 }
 
-// The eight digit values 0 to 9 of a word, the first in the lowest lane, as
-// the number they spell with the first digit leading. Each step joins
-// neighbouring lanes (2, then 4, then 8 digits); no sum leaves its lane.
-std::uint64_t eightDigitsValue(std::uint64_t v) {
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-}
-
 // The direct path for the texts that fixed columns hold: at most 16 bytes,
 // wholly blanks, then one optional sign, then digits with at most one point.
 // Such a text reads as the general path reads it: its digits as the integer

@@ -136,15 +136,6 @@ inline bool scalePlainDecimal(bool negative, std::uint64_t m, std::int64_t integ
   return true;
 }
 
-// The eight digit values 0 to 9 of a word, the first in the lowest lane, as
-// the number they spell with the first digit leading. Each step joins
-// neighbouring lanes (2, then 4, then 8 digits); no sum leaves its lane.
-std::uint64_t eightDigitsValue(std::uint64_t v) {
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-}
-
 // The commonest spelling, at most 16 bytes, looked at 16 lanes at once (the
 // text ends in lane 15, zeros before it): an optional sign, then digits with
 // at most one point and at least one digit ("101.7094", "-0.00001552",
