@@ -1,4 +1,6 @@
-// What each byte adds to a checksum of the element sets and the records.
+// What digits are worth: the decimal digits of a text read as one whole
+// number, and what each byte adds to a checksum of the element sets and the
+// records.
 //
 // Both sums add up the value parseNumber gives each character on its own,
 // which is the digit's value for "0" to "9" and 0 for every other byte
@@ -11,6 +13,20 @@
 #include <cstdint>
 
 namespace tleconv {
+
+// The decimal digits from `at` on, up to `stop` at the most, appended to m
+// (m x 10 + digit each, wrapping past 2^64: callers bound the count of
+// digits); returns where they end.
+inline const char* appendDigits(const char* at, const char* stop, std::uint64_t& m) {
+  std::uint64_t value = m;
+  for (; at != stop; ++at) {
+    const auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  m = value;
+  return at;
+}
 
 using ChecksumValues = std::array<std::uint8_t, 256>;
 

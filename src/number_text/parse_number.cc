@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/byte_lanes.h"
+#include "number_text/digit_values.h"
 
 namespace tleconv {
 namespace {
@@ -20,16 +21,7 @@ bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // Appends the digits from `at` on to the mantissa; returns where they end.
 std::size_t takeDigits(std::string_view text, std::size_t at, std::uint64_t& mantissa) {
   const char* const begin = text.data();
-  const char* p = begin + at;
-  const char* const end = begin + text.size();
-  std::uint64_t m = mantissa;
-  for (; p != end; ++p) {
-    const auto digit = static_cast<unsigned char>(*p - '0');
-    if (digit > 9) break;
-    m = m * 10 + digit;
-  }
-  mantissa = m;
-  return static_cast<std::size_t>(p - begin);
+  return static_cast<std::size_t>(appendDigits(begin + at, begin + text.size(), mantissa) - begin);
 }
 
 // The value of c as a digit of the base, or -1 when it is none.

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "base/byte_lanes.h"
+#include "number_text/digit_values.h"
 #include "number_text/general_text.h"
 #include "omm/blanks.h"
 
@@ -22,18 +23,6 @@ constexpr std::int64_t kExponentBound = 1'000'000'000'000;
 // Whole numbers of up to 19 digits fit; 10^18 is the largest limit.
 constexpr std::int64_t kMostScaledDigits = 19;
 
-// The digits from `at` on, up to `stop` at the most, appended to m (m x 10
-// + digit each); returns where they end.
-inline const char* appendDigits(const char* at, const char* stop, std::uint64_t& m) {
-  std::uint64_t value = m;
-  for (; at != stop; ++at) {
-    const auto digit = static_cast<unsigned char>(*at - '0');
-    if (digit > 9) break;
-    value = value * 10 + digit;
-  }
-  m = value;
-  return at;
-}
 
 // D, the digits of a number as written (its integer digits, then its
 // fraction digits), gathered run by run.
