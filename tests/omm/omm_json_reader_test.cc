@@ -214,6 +214,14 @@ std::vector<MalformedCase> malformedCases() {
       {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\u12"}])", 1},
       {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\ud800"}])", 1},
       {R"([{"OBJECT_NAME":"A"},{"X\q":1}])", 1},
+      // A backslash outside a string: no escape, whatever follows it, and
+      // the entries before it are given in any blocks.
+      {R"([{"OBJECT_NAME":"A"},{\"{"\""]}])", 1},
+      {R"([{},{\"{"\""]}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":1,\"OBJECT_NAME":"B"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":[1,\]}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{\}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":"a"\"}])", 1},
       // Not an array of objects, or something after the document.
       {R"([{"OBJECT_NAME":"A"},5])", 1},
       {R"([{"OBJECT_NAME":"A"},null])", 1},
@@ -356,6 +364,27 @@ TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
       const std::size_t expected = entriesEndedBefore(ends, at);
       ASSERT_EQ(read.entries.size(), expected);
       for (std::size_t i = 0; i < expected; ++i) ASSERT_EQ(read.entries[i], whole.entries[i]);
+    }
+  }
+}
+
+// A backslash outside a string after thousands of entries, over several
+// windows: every entry before the one that holds it is given, whatever the
+// blocks, and whatever the backslash is followed by.
+TEST(JsonOmmReader, ABackslashOutsideAStringGivesEveryEntryBeforeIt) {
+  const std::string sample = readFile(examplePath("amateur-sample.json"));
+  const std::string entries = sample.substr(1, sample.rfind('}'));  // from the first '{' to the last '}'
+  std::string json = "[";
+  for (int copy = 0; copy < 100; ++copy) json += (copy == 0 ? "" : ",\r\n") + entries;
+  const ReadResult once = readJson(sample);
+  ASSERT_EQ(once.entries.size(), 35u);
+  for (const char* fault : {R"({\"{"\""]})", R"({\})", R"({"A":1,\"B":2})", R"({"A":[\"]"]})", R"({"A":"a"\"})"}) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(fault) + " in blocks of " + std::to_string(block));
+      const ReadResult read = readJson(json + "," + fault + "]", block);
+      EXPECT_EQ(read.error, kInputPastEnd);
+      ASSERT_EQ(read.entries.size(), 3500u);
+      for (std::size_t i = 0; i < read.entries.size(); ++i) ASSERT_EQ(read.entries[i], once.entries[i % 35]);
     }
   }
 }
