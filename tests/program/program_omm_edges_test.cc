@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "elements/element_set.h"
+
 #include "support/program_run.h"
 #include "support/shown_texts.h"
 #include "support/test_support.h"
@@ -61,6 +63,83 @@ TEST(ProgramOmmEdges, AJsonBackslashOutsideAStringKeepsTheRecordsBeforeIt) {
     const std::string records = withoutNameTrailingBlanks(omm.records);
     EXPECT_EQ(countOf(records, "Satellite: "), countOf(c.records, "Satellite: "));
     EXPECT_TRUE(records == c.records);
+  }
+}
+
+// The first record of the records.
+std::string firstRecord(const std::string& records) {
+  const std::size_t second = records.find("Satellite: ", 1);
+  return records.substr(0, second == std::string::npos ? records.size() : second);
+}
+
+// The sample's first object with its MEAN_MOTION_DOT spelt `value`, in each
+// OMM format.
+struct OmmFormat {
+  const char* file;
+  const char* before;  // the sample's MEAN_MOTION_DOT as the format spells it, with what marks it
+  const char* after;   // the same with the value's place left for `value`
+};
+constexpr OmmFormat kFormats[] = {
+    {"amateur-sample.json", "\"MEAN_MOTION_DOT\":-0.000000140", "\"MEAN_MOTION_DOT\":%"},
+    {"amateur-sample.csv", ",-1.4e-07,", ",%,"},
+    {"amateur-sample.xml", "<MEAN_MOTION_DOT>-0.00000014<", "<MEAN_MOTION_DOT>%<"},
+    {"amateur-sample.kvn", "MEAN_MOTION_DOT = -0.00000014\n", "MEAN_MOTION_DOT = %\n"},
+};
+
+std::string withValue(const OmmFormat& format, const std::string& value) {
+  std::string bytes = readFile(kExamples + "/" + format.file);
+  const std::size_t at = bytes.find(format.before);
+  EXPECT_NE(at, std::string::npos) << format.file;
+  if (at == std::string::npos) return bytes;
+  std::string after = format.after;
+  after.replace(after.find('%'), 1, value);
+  bytes.replace(at, std::string(format.before).size(), after);
+  return bytes;
+}
+
+// AO-27's two-line set with its decay field spelt `decay`, its check digit
+// made right.
+std::string twoLineSet(const std::string& decay) {
+  std::string line1 = "1 22825U 93061C   20261.58694612 -.00000014  00000-0  12490-4 0  9996";
+  line1.replace(33, 10, decay);
+  line1.back() = lineCheckDigit(line1);
+  return "AO-27\r\n" + line1 + "\r\n2 22825 098.9264 266.3688 0009468 106.9638 253.2582 14.30092632406982\r\n";
+}
+
+// A negative MEAN_MOTION_DOT that rounds to zero at eight decimals is
+// -.00000000 on line 1, as a line writer's %.8f gives it, in every format and
+// every spelling: the record is the two-line set's byte for byte, its decay
+// -9.9999E-009 with the minus counted in the checksum. A positive one, or a
+// zero without a sign, is the set with .00000000.
+TEST(ProgramOmmEdges, ANegativeDecayThatRoundsToZeroKeepsItsMinus) {
+  const std::string negativeZero = convert("elements.tle", twoLineSet("-.00000000")).records;
+  const std::string positiveZero = convert("elements.tle", twoLineSet(" .00000000")).records;
+  ASSERT_NE(negativeZero.find("Decay rate:   -9.9999E-009 rev/day^2\r\n"), std::string::npos) << negativeZero;
+  ASSERT_NE(positiveZero.find("Decay rate:    9.9999E-009 rev/day^2\r\n"), std::string::npos) << positiveZero;
+  ASSERT_NE(negativeZero, positiveZero);
+  struct Spelling {
+    std::string value;
+    bool negative;
+  };
+  const Spelling spellings[] = {
+      {"-0", true},
+      {"-0.0", true},
+      {"-0E0", true},
+      {"-3E-10", true},
+      {"-0.000000004999", true},
+      {"-0.000000004" + std::string(3000, '9') + "E0", true},
+      {"-0." + std::string(3000, '0'), true},
+      {"0", false},
+      {"0.0", false},
+      {"3E-10", false},
+  };
+  for (const OmmFormat& format : kFormats) {
+    for (const Spelling& spelling : spellings) {
+      SCOPED_TRACE(std::string(format.file) + " with " + spelling.value.substr(0, 20));
+      const Conversion omm = convert("elements.dat", withValue(format, spelling.value));
+      EXPECT_EQ(omm.exitStatus, 0) << omm.output;
+      EXPECT_EQ(firstRecord(omm.records), spelling.negative ? negativeZero : positiveZero);
+    }
   }
 }
 
