@@ -148,13 +148,35 @@ const ReaderCase kKvnCompletenessCases[] = {
      "EPOCH=E;REV_AT_EPOCH=8;MEAN_MOTION_DOT=0;~\n$"},
     {"a first message without REV_AT_EPOCH", kVersion + "EPOCH = E\nELEMENT_SET_NO = 9\nMEAN_MOTION_DOT = 0\n",
      "EPOCH=E;ELEMENT_SET_NO=9;MEAN_MOTION_DOT=0;~\n$"},
-    {"a message without a key of the first, whatever their order",
+    // Only the last message can have been cut: one that the next one's
+    // CCSDS_OMM_VERS line follows is whole with the three keys, even without
+    // a key of the first (E3); the last is judged by the first's keys too.
+    {"a middle message without a key of the first is whole, whatever their order",
      kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" +  // the first
          kVersion + "MEAN_MOTION_DDOT = 0\n" + kThree + "EPOCH = E2\nOBJECT_ID = X\n" +  // same keys, other order
          kVersion + "OBJECT_ID = X\nEPOCH = E3\n" + kThree +                           // no MEAN_MOTION_DDOT
          kVersion + "OBJECT_ID = X\nEPOCH = E4\nUSER_DEFINED_X = 1\n" + kThree + "MEAN_MOTION_DDOT = 0\n",
-     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\nEPOCH=E4;" +
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "\nEPOCH=E4;" +
          kThreeShown + "\n$"},
+    {"the last message without a key of the first",
+     kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" + kVersion +
+         "OBJECT_ID = X\nEPOCH = E2\n" + kThree + kVersion + "OBJECT_ID = X\nEPOCH = E3\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\n$"},
+    {"a first message with a key no other has",
+     kVersion + "EPOCH = E1\nUSER_DEFINED_FOO = 1\n" + kThree + kVersion + "EPOCH = E2\n" + kThree + kVersion +
+         "EPOCH = E3\n" + kThree + kVersion + "EPOCH = E4\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "\nEPOCH=E4;" +
+         kThreeShown + "~\n$"},
+    {"a middle message without one of the three keys",
+     kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nELEMENT_SET_NO = 9\nMEAN_MOTION_DOT = 0\n" +
+         kVersion + "EPOCH = E3\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;ELEMENT_SET_NO=9;MEAN_MOTION_DOT=0;~\nEPOCH=E3;" + kThreeShown + "\n$"},
+    {"a message without a key of the first before a line without =",
+     kVersion + "EPOCH = E1\nOBJECT_ID = X\n" + kThree + kVersion + "EPOCH = E2\n" + kThree + "junk\n",
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"one message, judged by the three keys alone",
+     kVersion + "EPOCH = E1\nOBJECT_ID = X\nUSER_DEFINED_FOO = 1\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n$"},
     {"a cut inside the first and only message", kVersion + "EPOCH = E\nELEMENT_SET_NO = 99\r\n",
      "EPOCH=E;ELEMENT_SET_NO=99;~\n$"},
     {"a cut inside a later message's last value",

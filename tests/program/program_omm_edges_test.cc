@@ -143,5 +143,60 @@ TEST(ProgramOmmEdges, ANegativeDecayThatRoundsToZeroKeepsItsMinus) {
   }
 }
 
+// The first `count` records.
+std::string firstRecords(const std::string& records, int count) {
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) at = records.find("Satellite: ", at + 1);
+  return count == 0 ? std::string() : records.substr(0, at == std::string::npos ? records.size() : at);
+}
+
+// A KVN message that the next one's CCSDS_OMM_VERS line follows was not cut:
+// a key that only the first message has leaves every middle one whole; only
+// the last, which may have been cut, is judged by the first one's keys. A
+// file of one message is judged by the three keys every provider writes.
+TEST(ProgramOmmEdges, OnlyTheLastKvnMessageIsJudgedByTheKeysOfTheFirst) {
+  const std::string kvn = readFile(kExamples + "/amateur-sample.kvn");
+  const std::string all = withoutNameTrailingBlanks(convert("elements.tle", readFile(kSample)).records);
+  ASSERT_EQ(countOf(all, "Satellite: "), 35);
+  const std::string firstKey = "OBJECT_NAME = AO-27\n";
+  ASSERT_NE(kvn.find(firstKey), std::string::npos);
+  std::string extraKey = kvn;
+  extraKey.insert(kvn.find(firstKey) + firstKey.size(), "USER_DEFINED_FOO = 1\n");
+  // The last message without its OBJECT_ID, the twelfth too.
+  std::string lastWithoutKey = kvn;
+  const std::size_t lastId = lastWithoutKey.rfind("OBJECT_ID = ");
+  lastWithoutKey.erase(lastId, lastWithoutKey.find('\n', lastId) + 1 - lastId);
+  std::string middleWithoutKey = kvn;
+  const std::size_t twelfth = middleWithoutKey.find("OBJECT_NAME = ISS (ZARYA)");
+  ASSERT_NE(twelfth, std::string::npos);
+  const std::size_t id = middleWithoutKey.find("OBJECT_ID = ", twelfth);
+  middleWithoutKey.erase(id, middleWithoutKey.find('\n', id) + 1 - id);
+  const std::string oneMessage = kvn.substr(0, kvn.find("CCSDS_OMM_VERS", 1));
+  std::string oneMessageExtraKey = oneMessage;
+  oneMessageExtraKey.insert(oneMessage.find(firstKey) + firstKey.size(), "USER_DEFINED_FOO = 1\n");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string records;
+  };
+  const std::vector<Case> cases = {
+      {"the sample", kvn, all},
+      {"a key only the first message has", extraKey, firstRecords(all, 34)},
+      {"the last message without a key of the first", lastWithoutKey, firstRecords(all, 34)},
+      {"a middle message without a key of the first", middleWithoutKey, all},
+      {"one message", oneMessage, firstRecords(all, 1)},
+      {"one message with a key of its own", oneMessageExtraKey, firstRecords(all, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Conversion omm = convert("elements.kvn", c.bytes);
+    EXPECT_EQ(omm.exitStatus, 0) << omm.output;
+    EXPECT_NE(omm.output.find(kSuccess + "\n"), std::string::npos) << omm.output;
+    const std::string records = withoutNameTrailingBlanks(omm.records);
+    EXPECT_EQ(countOf(records, "Satellite: "), countOf(c.records, "Satellite: "));
+    EXPECT_TRUE(records == c.records);
+  }
+}
+
 }  // namespace
 }  // namespace tleconv::testing
