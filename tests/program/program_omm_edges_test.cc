@@ -198,5 +198,43 @@ TEST(ProgramOmmEdges, OnlyTheLastKvnMessageIsJudgedByTheKeysOfTheFirst) {
   }
 }
 
+// A DOCTYPE that names ndm or omm makes the document malformed: " Erreur ",
+// no record. One that names anything else makes the file no OMM file: it is
+// read as a two-line file, so a saved web page gives the sets it shows, and
+// an OMM document behind another name gives none. Nothing is expanded.
+TEST(ProgramOmmEdges, ADoctypeIsMalformedForNdmOrOmmAndATwoLineFileOtherwise) {
+  const std::string xml = readFile(kExamples + "/amateur-sample.xml");
+  const std::string document = xml.substr(xml.find("<ndm"));
+  const std::string declaration = "<?xml version=\"1.0\"?>\n";
+  const std::string entities = "[<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]";
+  const std::string tle = readFile(kSample);
+  const std::string all = withoutNameTrailingBlanks(convert("elements.tle", tle).records);
+  ASSERT_EQ(countOf(all, "Satellite: "), 35);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const std::string* lastRow;  // the screen's last row
+    std::string records;
+  };
+  const std::string& failure = kFailure;
+  const std::string& noSets = kNoSets2;
+  const std::string& success = kSuccess;
+  const std::vector<Case> cases = {
+      {"ndm, with an internal subset", declaration + "<!DOCTYPE ndm " + entities + ">\n" + document, &failure, ""},
+      {"ndm, without a subset", declaration + "<!DOCTYPE ndm>\n" + document, &failure, ""},
+      {"omm, its subset without a blank", "<!DOCTYPE omm" + entities + "><omm id=\"x\"></omm>", &failure, ""},
+      {"another name before ndm", declaration + "<!DOCTYPE lolz " + entities + ">\n" + document, &noSets, ""},
+      {"a saved web page", "<!DOCTYPE html>\r\n<html><body><pre>\r\n" + tle + "</pre></body></html>\r\n", &success,
+       all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Conversion run = convert("elements.dat", c.bytes);
+    EXPECT_TRUE(run.output.ends_with(*c.lastRow + "\n")) << run.output;
+    EXPECT_EQ(run.exitStatus, c.lastRow == &success ? 0 : 1);
+    EXPECT_EQ(withoutNameTrailingBlanks(run.records), c.records);
+  }
+}
+
 }  // namespace
 }  // namespace tleconv::testing
