@@ -281,6 +281,29 @@ TEST(JsonOmmReader, AnEntryLongerThanItsBoundIsMalformed) {
   }
 }
 
+// The bound is 4 MiB: an entry of exactly 4,194,304 bytes is read, one of
+// 4,194,305 is not, whatever the blocks and wherever they end in it.
+TEST(JsonOmmReader, AnEntryOfFourMebibytesIsReadAndOneByteMoreIsNot) {
+  const std::string before = R"({"OBJECT_NAME":"A"},)";
+  const std::string around = R"({"OBJECT_NAME":""})";
+  for (const std::size_t length : {std::size_t{4'194'304}, std::size_t{4'194'305}}) {
+    const std::string name(length - around.size(), 'N');
+    const std::string json = "[" + before + R"({"OBJECT_NAME":")" + name + "\"}," + before + "{}]";
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{65537}, std::size_t{1} << 20, std::size_t{8} << 20}) {
+      SCOPED_TRACE("an entry of " + std::to_string(length) + " bytes in blocks of " + std::to_string(block));
+      const ReadResult read = readJson(json, block);
+      if (length == 4'194'304) {
+        EXPECT_EQ(read.error, 0);
+        ASSERT_EQ(read.entries.size(), 4u);
+        EXPECT_EQ(field(read.entries[1], OmmField::kObjectName).size(), name.size());
+      } else {
+        EXPECT_EQ(read.error, kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), 1u);
+      }
+    }
+  }
+}
+
 // A revolution number is taken modulo 100000 up to 10^18 and refused as too
 // large from there on; one that wraps 64 bits (2^64 + 5) is refused too and
 // never becomes 5.
