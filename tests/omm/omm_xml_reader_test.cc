@@ -387,6 +387,57 @@ TEST(XmlOmmReader, NestingWithinTheBoundIsRead) {
   EXPECT_EQ(field(read.entries[0], OmmField::kObjectName), "A");
 }
 
+// The bound is 1024 levels, the root counted: an element at level 1024 is
+// read, one at level 1025 makes the document malformed after the entries
+// before it.
+TEST(XmlOmmReader, NestingOfExactly1024LevelsIsReadAnd1025IsNot) {
+  for (const int levels : {1024, 1025}) {
+    // ndm and omm are the first two levels.
+    const std::string xml =
+        ndm(named("A") + "<omm>" + nest(levels - 2) + "<metadata><OBJECT_NAME>B</OBJECT_NAME></metadata></omm>");
+    for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
+      for (const std::size_t pieces : kPieces) {
+        SCOPED_TRACE(std::to_string(levels) + " levels in blocks of " + std::to_string(block) + ", pieces of " +
+                     std::to_string(pieces));
+        const ReadResult read = readXml(xml, block, pieces);
+        EXPECT_EQ(read.error, levels == 1024 ? 0 : kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), levels == 1024 ? 2u : 1u);
+      }
+    }
+  }
+}
+
+// The bound is 4 MiB from one tag to the next: a value's text that brings
+// its end tag exactly 4,194,304 bytes after its start tag is read, one byte
+// more is not. The bound is judged where a block ends, so the end tag stands
+// where one does (the document is parsed in one go past its first 2 MiB,
+// in blocks that all end at multiples of 4096 bytes).
+TEST(XmlOmmReader, ExactlyFourMebibytesBetweenTwoTagsIsReadAndOneByteMoreIsNot) {
+  const std::string startTag = "<OBJECT_NAME>";
+  for (const std::size_t distance : {std::size_t{4'194'304}, std::size_t{4'194'305}}) {
+    std::string xml = ndm(named("A") + named("B") + "<omm><metadata>");
+    xml.resize(xml.rfind("\n</ndm>"));
+    // The start tag where its end tag, `distance` bytes on, begins a block.
+    const std::size_t padding = (65536 - (xml.size() + distance) % 65536) % 65536;
+    xml += std::string(padding, ' ') + startTag;
+    xml += std::string(distance - startTag.size(), 'N');
+    ASSERT_EQ(xml.size() % 65536, 0u);
+    xml += "</OBJECT_NAME></metadata></omm>\n</ndm>\n";
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+      SCOPED_TRACE(std::to_string(distance) + " bytes between the tags, in blocks of " + std::to_string(block));
+      const ReadResult read = readXml(xml, block);
+      if (distance == 4'194'304) {
+        EXPECT_EQ(read.error, 0);
+        ASSERT_EQ(read.entries.size(), 3u);
+        EXPECT_EQ(field(read.entries[2], OmmField::kObjectName), std::string(64 * 1024, 'N'));
+      } else {
+        EXPECT_EQ(read.error, kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), 2u);
+      }
+    }
+  }
+}
+
 // Cut anywhere, or spoilt by one byte that is not UTF-8, the sample gives
 // every entry that ends before the fault, each whole, then raises 62.
 TEST(XmlOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
