@@ -359,6 +359,29 @@ TEST(OmmReaders, AValueOf64KiBIsKeptWholeAndOneByteMoreIsCut) {
   }
 }
 
+// A KVN line that runs over blocks keeps 65,600 bytes: a value's 65,536 and
+// 64 for its key, blanks and "=". A line of exactly 65,600 bytes is kept
+// whole; one byte more (a blank before "=") and its value loses its last
+// byte and is marked cut.
+TEST(KvnOmmReader, ALineThatExactlyFillsItsRoomIsKeptWhole) {
+  for (const std::size_t length : {std::size_t{65'600}, std::size_t{65'601}}) {
+    const std::string key = "OBJECT_NAME" + std::string(length - 65'600 + 50, ' ') + " = ";
+    const std::string line = key + std::string(65'536, 'N');
+    ASSERT_EQ(line.size(), length);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE("a line of " + std::to_string(length) + " bytes in blocks of " + std::to_string(block));
+      BlockByteSource source(kVersion + line + "\nEPOCH = E\n" + kThree, block);
+      const auto reader = makeKvnOmmReader(source);
+      OmmEntry entry;
+      ASSERT_TRUE(reader->nextEntry(entry));
+      EXPECT_EQ(entry.get(OmmField::kObjectName).size(), length == 65'600 ? 65'536u : 65'535u);
+      EXPECT_EQ(entry.isCut(OmmField::kObjectName), length == 65'601);
+      EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
+      EXPECT_FALSE(reader->nextEntry(entry));
+    }
+  }
+}
+
 // What the sets of a file give, one line each: the record's texts of an
 // accepted set, the name of a rejected one after "rejected ", then "!" and
 // the number raised, if any.
