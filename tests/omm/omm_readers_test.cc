@@ -219,6 +219,37 @@ const ReaderCase kKvnLaterKeyCases[] = {
      kFirstShown + "EPOCH=E2;ARG_OF_PERICENTER=3;MEAN_ANOMALY=4;" + kThreeShown + "\n$"},
 };
 
+// Keys and lines at the edges of what the reader tells apart.
+const ReaderCase kKvnEdgeCases[] = {
+    // A unit is only a bracketed text at the value's end.
+    {"an unclosed unit is part of the value",
+     kVersion + "INCLINATION = 98.0 [deg\nMEAN_MOTION = 15.5 deg]\nRA_OF_ASC_NODE = 1 [deg] x\n" + kThree,
+     "MEAN_MOTION=15.5 deg];INCLINATION=98.0 [deg;RA_OF_ASC_NODE=1 [deg] x;" + kThreeShown + "\n$"},
+    // Keys of 7, 8 and 9 bytes in the first message are found in the last.
+    {"keys of 7, 8 and 9 bytes",
+     kVersion + "ABCDEFG = 1\nABCDEFGH = 1\nABCDEFGHI = 1\nEPOCH = E1\n" + kThree + kVersion +
+         "ABCDEFG = 2\nABCDEFGH = 2\nABCDEFGHI = 2\nEPOCH = E2\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\n$"},
+    {"an 8-byte key missing from the last message",
+     kVersion + "ABCDEFGH = 1\nEPOCH = E1\n" + kThree + kVersion + "ABCDEFGX = 2\nEPOCH = E2\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "~\n$"},
+    // A key given twice counts once: it hides no missing one.
+    {"a repeated key in the last message, another missing",
+     kVersion + "EPOCH = E1\nOBJECT_ID = X\n" + kThree + kVersion + "EPOCH = E2\nEPOCH = E3\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\n$"},
+    // Only COMMENT alone, or followed by a blank, is a comment.
+    {"a COMMENTS line", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nCOMMENTS x\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"a COMMENTxyz line", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nCOMMENTxyz\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"COMMENT lines", kVersion + "COMMENT\nCOMMENT\tx\nCOMMENT made = today\nEPOCH = E1\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n$"},
+};
+
+TEST(KvnOmmReader, KeysAndLinesAtTheEdgesAreToldApart) {
+  expectEntries(makeKvnOmmReader, kKvnEdgeCases, std::size(kKvnEdgeCases));
+}
+
 TEST(KvnOmmReader, ALaterMessagesKeysAreNamedExactly) {
   expectEntries(makeKvnOmmReader, kKvnLaterKeyCases, std::size(kKvnLaterKeyCases));
 }
@@ -407,6 +438,27 @@ std::vector<std::string> setsOf(ElementFileKind kind, const std::string& bytes) 
   });
   if (raised) sets.push_back("!" + std::to_string(raised));
   return sets;
+}
+
+// A value with an unclosed unit is no number: its set is rejected.
+TEST(KvnOmmReader, AnUnclosedUnitRejectsItsSet) {
+  const std::string kvn = readFile(examplePath("amateur-sample.kvn"));
+  const std::string first = kvn.substr(0, kvn.find("CCSDS_OMM_VERS", 1));
+  const std::string inclination = "INCLINATION = 98.9264\n";
+  ASSERT_NE(first.find(inclination), std::string::npos);
+  struct UnitCase {
+    const char* unit;
+    bool rejected;
+  };
+  for (const UnitCase c : {UnitCase{" [deg]", false}, UnitCase{"[deg]", false}, UnitCase{" [deg", true},
+                           UnitCase{" deg]", true}}) {
+    SCOPED_TRACE(c.unit);
+    std::string message = first;
+    message.insert(message.find(inclination) + inclination.size() - 1, c.unit);
+    const std::vector<std::string> sets = setsOf(ElementFileKind::kKvn, message);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].starts_with("rejected "), c.rejected) << sets[0];
+  }
 }
 
 TEST(OmmReaders, ACsvOrKvnFileCutAnywhereGivesNoWrongSet) {
