@@ -93,6 +93,13 @@ constexpr MemberCase kMemberCases[] = {
     {R"("MEAN_MOTION":false)", OmmField::kMeanMotion, "false"},
     {R"("MEAN_MOTION":{ "value" : [15.5, null] } ,"X":1)", OmmField::kMeanMotion, R"({ "value" : [15.5, null] })"},
     {R"("MEAN_MOTION":[])", OmmField::kMeanMotion, "[]"},
+    // Blanks before the closing bracket or brace are the value's.
+    {R"("MEAN_MOTION":[ ])", OmmField::kMeanMotion, "[ ]"},
+    {"\"MEAN_MOTION\":[ 1 , 2 \r\n] ,\"X\":1", OmmField::kMeanMotion, "[ 1 , 2 \r\n]"},
+    {R"("MEAN_MOTION":[ [ 1 ] , { } ])", OmmField::kMeanMotion, "[ [ 1 ] , { } ]"},
+    {R"("MEAN_MOTION":{ })", OmmField::kMeanMotion, "{ }"},
+    {"\"MEAN_MOTION\":{\"a\" : 1\t}", OmmField::kMeanMotion, "{\"a\" : 1\t}"},
+    {R"("MEAN_MOTION":{"a":"b" } )", OmmField::kMeanMotion, R"({"a":"b" })"},
     // Values of other keys may be anything.
     {R"("X":[{"a":[null,true,false,-0.5e-3,"\n",{}]}],"INCLINATION":51.6)", OmmField::kInclination, "51.6"},
 };
