@@ -34,9 +34,9 @@ run() {  # run FILE
 echo "generating $sets sets in each format..."
 catalog "$sets" "$work/catalog"
 
-# One run of each to check that every format gives the same records (up to
-# the sign of a decay of zero: "-.00000000" in a two-line set, which no OMM
-# value can spell; the record of its OMM entry has no sign).
+# One run of each to check that every format gives the same records (a
+# decay of "-.00000000" in a two-line set too: its OMM entry's -0.00000000
+# keeps the minus).
 run "$work/catalog.tle"
 mv "$work/AMSAT.ITK" "$work/tle.itk"
 records=$(grep -c '^Satellite: ' "$work/tle.itk")
