@@ -96,9 +96,12 @@ test:
 test-quick: build
 	ctest --preset default -LE '^(sweep|e2e)$$'
 
-# Every folder of src/ uses only the folders below it (scripts/check-layers).
+# Every folder of src/ uses only the folders below it (scripts/check-layers),
+# and every file that uses one platform says so in its name
+# (scripts/check-platform-names).
 check-layers: deps
 	scripts/check-layers
+	scripts/check-platform-names
 
 asan: deps
 	cmake --preset asan >/dev/null
