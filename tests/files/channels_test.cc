@@ -605,7 +605,9 @@ TEST(ChannelOpening, AFailedFirstReadClosesTheFile) {
 }
 
 // Standard input is an Input channel like a file's, read in fields and
-// closed with the others; its first block is read as it opens.
+// closed with the others; its first block is read as it opens. No probe
+// gives it a CR LF: it reads as though one followed its end, as a probed
+// file's does, so its own last line end is followed by an empty line.
 TEST(ChannelOpening, StandardInputIsAnInputChannel) {
   MemoryFileSystem memory;
   memory.standardInput = "NAME,LINE\r\n";
@@ -615,6 +617,8 @@ TEST(ChannelOpening, StandardInputIsAnInputChannel) {
   EXPECT_EQ(memory.reads, 1);
   EXPECT_EQ(channels.readFieldFrom(1), "NAME");
   EXPECT_EQ(channels.readFieldFrom(1), "LINE");
+  EXPECT_FALSE(channels.atEndOf(1));
+  EXPECT_EQ(channels.readFieldFrom(1), "");
   EXPECT_TRUE(channels.atEndOf(1));
   EXPECT_RAISES(kFileAlreadyOpen, channels.openStandardInput(1));
   channels.closeAll();
