@@ -94,7 +94,70 @@ ElementFileKind xmlKind(std::string_view text) {
   }
 }
 
+// `text` is shorter than `whole` and begins it: more bytes may make it so.
+bool mayBecome(std::string_view text, std::string_view whole) {
+  return text.size() < whole.size() && whole.starts_with(text);
+}
+
+// A name after which the bytes that follow decide isOmmRoot no more.
+bool rootNameSettled(std::string_view name) {
+  return !name.empty() && !mayBecome(name, "ndm ") && !mayBecome(name, "omm ");
+}
+
+// Whether what follows `text` can still change what xmlKind gives it.
+bool xmlKindSettled(std::string_view text) {
+  for (;;) {
+    text = skipBlanksAndLineEnds(text);
+    if (text.empty() || mayBecome(text, "<?") || mayBecome(text, "<!--") || mayBecome(text, "<!DOCTYPE ")) {
+      return false;
+    }
+    if (text.starts_with("<?")) {
+      const std::size_t end = text.find("?>");
+      if (end == std::string_view::npos) return false;
+      text.remove_prefix(end + 2);
+    } else if (text.starts_with("<!--")) {
+      const std::size_t end = text.find("-->", 4);
+      if (end == std::string_view::npos) return false;
+      text.remove_prefix(end + 3);
+    } else if (text.starts_with("<!DOCTYPE")) {
+      return rootNameSettled(skipBlanksAndLineEnds(text.substr(9)));
+    } else {
+      return !text.starts_with('<') || rootNameSettled(text.substr(1));
+    }
+  }
+}
+
+// Whether the first line, read as a CSV record, has ended in the text.
+bool firstRecordEnded(std::string_view text) {
+  ViewBytes bytes(text);
+  CsvScanner scanner(bytes);
+  std::string name;
+  bool cut = false;
+  for (;;) {
+    const CsvScanner::End end = scanner.nextField(name, 0, cut);
+    if (end != CsvScanner::End::kComma) return end == CsvScanner::End::kLine;
+  }
+}
+
 }  // namespace
+
+bool elementFileKindSettled(std::string_view head) {
+  // Each test of elementFileKind in turn: a test the bytes to come may still
+  // pass or fail leaves the kind open.
+  const std::string_view text = skipBlanksAndLineEnds(head);
+  if (text.empty() || !firstRecordEnded(text)) return false;
+  if (isCsvHeader(text, false)) return true;
+  constexpr std::string_view kVersionKey = "CCSDS_OMM_VERS";
+  if (mayBecome(text, kVersionKey) || text == kVersionKey) return false;
+  if (text.starts_with(kVersionKey)) {
+    std::string_view rest = text.substr(kVersionKey.size());
+    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    return !rest.empty();
+  }
+  if (text.front() == '{' || text.front() == '[') return !skipBlanksAndLineEnds(text.substr(1)).empty();
+  if (text.front() == '<') return xmlKindSettled(text);
+  return true;
+}
 
 std::size_t byteOrderMarkLength(std::string_view head) {
   return head.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
