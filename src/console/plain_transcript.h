@@ -28,6 +28,9 @@ class PlainTranscript {
   // are written then, and whoever reads the transcript sees the outcome
   // before the answer is typed.
   void show(const ConsoleState& state, bool now);
+  // The program is about to wait for something other than a key: what is
+  // held back goes out, and no row is written before it is final.
+  void showBeforeWait() { flush(); }
   // The line being edited is done: the next wait for a key begins a new one.
   void lineDone() { editing_ = false; }
   void rowScrolledOff(const Cell* cells, int width);
