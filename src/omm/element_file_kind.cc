@@ -146,14 +146,9 @@ bool elementFileKindSettled(std::string_view head) {
   // pass or fail leaves the kind open.
   const std::string_view text = skipBlanksAndLineEnds(head);
   if (text.empty() || !firstRecordEnded(text)) return false;
-  if (isCsvHeader(text, false)) return true;
-  constexpr std::string_view kVersionKey = "CCSDS_OMM_VERS";
-  if (mayBecome(text, kVersionKey) || text == kVersionKey) return false;
-  if (text.starts_with(kVersionKey)) {
-    std::string_view rest = text.substr(kVersionKey.size());
-    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
-    return !rest.empty();
-  }
+  // With the first line whole, the version key and what follows it on
+  // that line have come.
+  if (isCsvHeader(text, false) || isKvnStart(text)) return true;
   if (text.front() == '{' || text.front() == '[') return !skipBlanksAndLineEnds(text.substr(1)).empty();
   if (text.front() == '<') return xmlKindSettled(text);
   return true;
