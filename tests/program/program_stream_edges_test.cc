@@ -21,6 +21,7 @@
 #include "support/program_run.h"
 #include "support/shown_texts.h"
 #include "support/test_support.h"
+#include "support/tmux_pane.h"
 
 namespace tleconv::testing {
 namespace {
@@ -247,6 +248,46 @@ TEST(ProgramStreamEdges, AMarkAfterALastLineWithoutLineEndStillEndsTheDataInside
     EXPECT_EQ(countOf(file.records, "Satellite: "), 0);
     EXPECT_NE(file.screen.find(shownText(written::kFailure)), std::string::npos) << file.screen;
     EXPECT_EQ(other, file) << other.screen;
+  }
+}
+
+// A stored file on standard input is read from where its offset stands, by
+// the batched readers as a file by name is, and never written to, not even
+// when standard input is open for writing too: it gives the records the
+// bytes after the offset give as a file.
+TEST(ProgramStreamEdges, AStoredFileOnStandardInputIsReadFromItsOffsetAndNeverWritten) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs bash";
+  const std::string sample = readFile(kSample);
+  // Enough sets for several batches of the set makers, the last set without
+  // its line end.
+  std::string catalog;
+  for (int i = 0; i < 40; ++i) catalog += sample;
+  catalog.resize(catalog.size() - 2);
+  const std::size_t afterFirstSet = lineEnds(catalog)[2] + 2;
+  struct Case {
+    const char* name;
+    std::string script;  // run by bash in the folder, $P the program
+    std::string converted;  // the bytes the records come from
+  };
+  const Case kCases[] = {
+      {"from its start", "\"$P\" - < a.tle", catalog},
+      {"after head has read a set", "{ head -3 >/dev/null; \"$P\" -; } < a.tle", catalog.substr(afterFirstSet)},
+      {"open for reading and writing", "\"$P\" - <> a.tle", catalog},
+      {"after a seek", "{ dd bs=1 skip=" + std::to_string(afterFirstSet) +
+                           " count=0 status=none; \"$P\" -; } < a.tle",
+       catalog.substr(afterFirstSet)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome file = convert(c.converted, Way::kFile);
+    TemporaryFolder folder;
+    writeFile(folder.file("a.tle"), catalog);
+    const auto outcome =
+        runInFolder("/bin/bash", folder.path(), {"-c", "P=" + shellQuote(kProgram) + "; " + c.script}, "");
+    EXPECT_EQ(outcome.exitStatus, file.status) << outcome.output << outcome.errorOutput;
+    EXPECT_EQ(outcome.output, file.screen);
+    EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), file.records);
+    EXPECT_EQ(readFile(folder.file("a.tle")), catalog) << "standard input was written to";
   }
 }
 
