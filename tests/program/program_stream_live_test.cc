@@ -129,5 +129,45 @@ TEST_F(ProgramStreamLive, EachSetOfASlowStreamIsCountedAndWrittenBeforeTheWait) 
   }
 }
 
+// Without a terminal the transcript writes each row once it is final: while
+// the program waits for a slow stream, every row that has scrolled off is
+// out, and the status row, whose count may still change, is not.
+TEST(ProgramStreamLivePlain, RowsThatHaveScrolledOffAreOutWhileTheProgramWaits) {
+  signal(SIGPIPE, SIG_IGN);
+  TemporaryFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
+  // Twenty rejected sets (a line 2 of 71 characters): forty rows, so the
+  // title, the status row and the first messages scroll off.
+  const std::string sample = readFile(kSample);
+  const std::vector<std::size_t> ends = lineEnds(sample);
+  std::string sets;
+  for (int i = 0; i < 20; ++i) {
+    sets += "BAD " + std::to_string(i) + "\r\n" + sample.substr(ends[0] + 2, ends[2] - ends[0] - 2) + "  \r\n";
+  }
+  ProgramOutcome outcome;
+  std::thread program([&] {
+    outcome = runWithDescriptors(kProgram, folder.path(), {"fifo"}, open("/dev/null", O_RDONLY | O_CLOEXEC),
+                                 open(folder.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+                                 open("/dev/null", O_WRONLY | O_CLOEXEC), 60);
+  });
+  const int fifo = openFifoForWriting(folder.file("fifo"));
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(write(fifo, sets.data(), sets.size()), static_cast<ssize_t>(sets.size()));
+  // The first messages are out while the program waits for more.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string shown;
+  while ((shown = readFile(folder.file("out"))).find("BAD 7 - suivant") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_NE(shown.find("\nErreur de checksum BAD 1 - suivant\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("BAD 7 - suivant"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("BAD 19"), std::string::npos) << "a row still on the screen is out:\n" << shown;
+  close(fifo);
+  program.join();
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(readFile(folder.file("out")).find("BAD 19 - suivant"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tleconv::testing
