@@ -44,8 +44,9 @@ run: deps-run
 	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
 # tleconv.exe for 64-bit Windows: simdjson and expat built for it from
-# Debian's sources once (build/windows-deps), then the program, at
-# build/windows/tleconv.exe.
+# Debian's sources (build/windows-deps; EXPAT_REVISION= and
+# SIMDJSON_REVISION= choose a revision other than the archive's newest) and
+# proved under wine, then the program, at build/windows/tleconv.exe.
 windows: deps-windows
 	@scripts/windows-deps.sh
 	cmake --preset windows >/dev/null
@@ -68,19 +69,28 @@ dist: windows deps-run
 
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once, the Windows build's unit tests under wine and tleconv.exe's
-# runs there against the Linux build's, the packages, the tests of the
-# threads (the set makers', the XML reader's) under ThreadSanitizer, then a
-# short run of every fuzz target.
-test: check-layers build dist
-	ctest --preset default
-	scripts/valgrind-e2e.sh $(PROGRAM)
-	$(MAKE) --no-print-directory windows-tests
-	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
-	scripts/check-dist.sh
-	$(MAKE) --no-print-directory asan
-	$(MAKE) --no-print-directory tsan
-	$(MAKE) --no-print-directory fuzz-smoke
+# valgrind once, the Windows build's unit tests under wine, its libraries'
+# features against the Linux ones, tleconv.exe's runs there against the Linux
+# build's, the packages, the tests of the threads (the set makers', the XML
+# reader's) under ThreadSanitizer, then a short run of every fuzz target.
+# Each stage prints its name and wall time as it ends; the total comes last.
+STAGE := scripts/stage.sh
+SUBMAKE := $(MAKE) --no-print-directory
+test:
+	@$(STAGE) begin
+	@$(STAGE) "layer check" $(SUBMAKE) check-layers
+	@$(STAGE) "build" $(SUBMAKE) build
+	@$(STAGE) "packages" $(SUBMAKE) dist
+	@$(STAGE) "tests" ctest --preset default
+	@$(STAGE) "valgrind end-to-end" scripts/valgrind-e2e.sh $(PROGRAM)
+	@$(STAGE) "Windows tests under wine" $(SUBMAKE) windows-tests
+	@$(STAGE) "Windows library features" scripts/check-library-features.sh
+	@$(STAGE) "wine end-to-end" scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
+	@$(STAGE) "package check" scripts/check-dist.sh
+	@$(STAGE) "AddressSanitizer" $(SUBMAKE) asan
+	@$(STAGE) "ThreadSanitizer" $(SUBMAKE) tsan
+	@$(STAGE) "fuzz smoke" $(SUBMAKE) fuzz-smoke
+	@$(STAGE) end
 
 test-quick: build
 	ctest --preset default -LE sweep
