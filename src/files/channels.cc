@@ -276,8 +276,10 @@ void ChannelTable::openWith(int number, ChannelMode mode, InputKind kind, Opener
 
   // The first block is read (Input) or the position moved to the end
   // (Append) before the channel counts as open: a failure here fails the open.
+  // A stream's first bytes may be long in coming: they are awaited when they
+  // are first needed, as every later read of it is.
   try {
-    if (mode == ChannelMode::Input) opened->ready(files_);
+    if (mode == ChannelMode::Input && !opened->stream) opened->ready(files_);
     if (mode == ChannelMode::Append) files_.seekToEnd(opened->file);
   } catch (...) {
     files_.close(opened->file);

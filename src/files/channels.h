@@ -38,7 +38,9 @@ class ChannelTable {
   // empty name raises 64, a
   // number already open 55 (the open channel stays as it was); Output
   // creates or empties the file; Input reads its first block before it
-  // returns; Append opens the file (creating it when missing) at its end.
+  // returns (a stored file's: a stream's first read waits until its bytes
+  // are first needed); Append opens the file (creating it when missing) at
+  // its end.
   // A stream opened for Input is read as though a CR LF followed its
   // physical end, the line end a probe gives a stored file; none is ever
   // written to it.

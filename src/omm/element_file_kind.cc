@@ -145,7 +145,9 @@ bool elementFileKindSettled(std::string_view head) {
   // Each test of elementFileKind in turn: a test the bytes to come may still
   // pass or fail leaves the kind open.
   const std::string_view text = skipBlanksAndLineEnds(head);
-  if (text.empty() || !firstRecordEnded(text)) return false;
+  // No first line can have ended without a line end: a stream whose bytes
+  // come one by one is not read through again for each.
+  if (text.find_first_of("\r\n") == std::string_view::npos || !firstRecordEnded(text)) return false;
   // With the first line whole, the version key and what follows it on
   // that line have come.
   if (isCsvHeader(text, false) || isKvnStart(text)) return true;

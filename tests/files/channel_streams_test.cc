@@ -141,8 +141,10 @@ TEST(ChannelStreams, TheCallBeforeAWaitComesOnlyBeforeAStreamsWaitingReads) {
     channels.callBeforeWait(1, [&] { seen.push_back(std::to_string(given.size())); });
     while (!channels.atEndOf(1)) given.push_back(channels.readFieldFrom(1));
     EXPECT_EQ(given, (std::vector<std::string>{"A", "B", ""}));
-    // Before the read of "B\r\n", of the CR LF after the end, and of the end.
-    EXPECT_EQ(seen, stream ? (std::vector<std::string>{"1", "2"}) : std::vector<std::string>{});
+    // Before the first read (a stream's first bytes are awaited when they
+    // are first needed), before the read of "B\r\n", and before the read
+    // that meets the end.
+    EXPECT_EQ(seen, stream ? (std::vector<std::string>{"0", "1", "2"}) : std::vector<std::string>{});
   }
   MemoryFileSystem memory;
   memory.waitBeforeEachRead = true;
@@ -150,8 +152,8 @@ TEST(ChannelStreams, TheCallBeforeAWaitComesOnlyBeforeAStreamsWaitingReads) {
   memory.standardInput = "A\r\nB\r\n";
   ChannelTable channels(memory);
   channels.openStandardInput(1);
-  channels.callBeforeWait(1, [] { raiseError(kDiskFull); });
   EXPECT_EQ(channels.readFieldFrom(1), "A");
+  channels.callBeforeWait(1, [] { raiseError(kDiskFull); });
   const int reads = memory.reads;
   EXPECT_RAISES(kDiskFull, channels.readFieldFrom(1));
   EXPECT_EQ(memory.reads, reads);

@@ -105,6 +105,8 @@ TEST_F(ProgramStreamLive, EachSetOfASlowStreamIsCountedAndWrittenBeforeTheWait) 
     TmuxPane pane("cd " + shellQuote(folder.path()) + " && " + c.command);
     const int fifo = openFifoForWriting(folder.file("fifo"));
     ASSERT_GE(fifo, 0) << "the program never opened the FIFO";
+    // The writer is there, no byte yet: the status row is shown already.
+    pane.waitFor([&](const PaneScreen& s) { return s.cursorVisible && s.rowText(4) == kStatus + "  0"; });
     std::size_t sent = 0;
     for (const std::size_t stop : stops) {
       SCOPED_TRACE(stop);
