@@ -305,6 +305,7 @@ class PlainDisplay : public Display {
   }
 
   void show(const ConsoleState& state, bool now) override { transcript_.show(state, now); }
+  void showBeforeWait(const ConsoleState&) override { transcript_.showBeforeWait(); }
   void rowScrolledOff(const Cell* cells, int width) override { transcript_.rowScrolledOff(cells, width); }
   void screenCleared(const ConsoleState& state) override { transcript_.screenCleared(state); }
   void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {

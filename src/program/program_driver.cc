@@ -130,7 +130,7 @@ class ProgramDriver {
     if (standardInput || channels_.namesStream(fileName_)) {
       // Its bytes may be long in coming (a FIFO waits for a writer): the
       // screen is shown as it stands while they are awaited.
-      console_.present();
+      console_.presentBeforeWait();
       if (standardInput) {
         channels_.openStandardInput(kInputChannel);
       } else {
