@@ -66,6 +66,7 @@ enum class Stop {
 
 struct ChannelTable::Channel {
   int number = 0;
+  std::string name;  // as opened; what its errors name
   ChannelMode mode = ChannelMode::Input;
   FileSystem::Handle file = -1;
 
@@ -82,13 +83,22 @@ struct ChannelTable::Channel {
     if (position < filled) return true;
     if (dataEnded) return false;
     position = 0;
-    filled = files.read(file, block.get(), kBlockSize);
+    filled = readNaming(files, block.get(), kBlockSize);
     if (filled == 0) {
       dataEnded = true;
       return false;
     }
     endAtMark(0);
     return filled > 0;
+  }
+
+  // A read of the file whose error names it.
+  std::size_t readNaming(FileSystem& files, char* into, std::size_t size) {
+    try {
+      return files.read(file, into, size);
+    } catch (const RaisedError& error) {
+      throw error.concerning(name);
+    }
   }
 
   // Nothing after the first 0x1A belongs to the data: looks for it in the
@@ -111,7 +121,7 @@ struct ChannelTable::Channel {
         filled -= position;
         position = 0;
       }
-      const std::size_t got = files.read(file, block.get() + filled, kBlockSize - filled);
+      const std::size_t got = readNaming(files, block.get() + filled, kBlockSize - filled);
       if (got == 0) {
         dataEnded = true;
         return;
@@ -169,14 +179,32 @@ struct ChannelTable::Channel {
 
 ChannelTable::ChannelTable(FileSystem& files) : files_(files) {}
 
-ChannelTable::~ChannelTable() { closeAll(); }
+ChannelTable::~ChannelTable() {
+  closeAll();
+  if (!ownName_.empty()) files_.close(ownFile_);
+}
+
+void ChannelTable::holdOwnFile(std::string_view name) {
+  if (name.empty()) raiseError(kBadFileName);
+  if (!ownName_.empty()) raiseError(kFileAlreadyOpen);
+  std::string kept;
+  try {
+    kept.assign(name);
+  } catch (const std::bad_alloc&) {
+    raiseError(kOutOfStringSpace);
+  }
+  ownFile_ = files_.holdOwnFile(name);
+  ownName_ = std::move(kept);
+}
 
 void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mode) {
   // The name. Its letter case is left alone: the file system matches it as
   // a DOS user expects. It is never cut: a shortened name could open a
   // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
-  openWith(number, mode, [&] {
+  const bool own = !ownName_.empty() && name == ownName_ && mode != ChannelMode::Input;
+  openWith(number, name, mode, [&] {
+    if (own) return files_.openOwnFile(name);
     switch (mode) {
       case ChannelMode::Output:
         return files_.createFile(name);
@@ -196,7 +224,7 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
 }
 
 void ChannelTable::openStandardInput(int number) {
-  openWith(number, ChannelMode::Input, [&] { return files_.openStandardInput(); });
+  openWith(number, "-", ChannelMode::Input, [&] { return files_.openStandardInput(); });
   open_.back()->stream = true;
 }
 
@@ -208,7 +236,7 @@ bool ChannelTable::namesStream(std::string_view name) const {
 }
 
 template <typename Opener>
-void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
+void ChannelTable::openWith(int number, std::string_view name, ChannelMode mode, Opener openFile) {
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 
@@ -217,6 +245,7 @@ void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
   std::unique_ptr<Channel> opened;
   try {
     opened = std::make_unique<Channel>();
+    opened->name.assign(name);
     if (mode == ChannelMode::Input) opened->block = std::make_unique<char[]>(kBlockSize + kBlockPadding);
     open_.reserve(open_.size() + 1);
   } catch (const std::bad_alloc&) {
@@ -226,13 +255,20 @@ void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
   opened->mode = mode;
 
   // The file itself, as the mode opens it.
-  opened->file = openFile();
+  try {
+    opened->file = openFile();
+  } catch (const RaisedError& error) {
+    throw error.concerning(name);
+  }
 
   // The first block is read (Input) or the position moved to the end
   // (Append) before the channel counts as open: a failure here fails the open.
   try {
     if (mode == ChannelMode::Input) opened->ready(files_);
     if (mode == ChannelMode::Append) files_.seekToEnd(opened->file);
+  } catch (const RaisedError& error) {
+    files_.close(opened->file);
+    throw error.concerning(name);
   } catch (...) {
     files_.close(opened->file);
     throw;
@@ -370,7 +406,13 @@ ChannelTable::Channel& ChannelTable::outputChannel(int number) {
 void ChannelTable::put(Channel& out, const char* data, std::size_t size) {
   // One request to the system for the whole write; nothing is kept back.
   if (size == 0) return;
-  if (files_.write(out.file, data, size) < size) raiseError(kDiskFull);
+  std::size_t stored;
+  try {
+    stored = files_.write(out.file, data, size);
+  } catch (const RaisedError& error) {
+    throw error.concerning(out.name);
+  }
+  if (stored < size) raiseSystemError(kDiskFull, files_.fullMediumCode(), out.name);
 }
 
 }  // namespace tleconv
