@@ -100,6 +100,8 @@ TEST(ProgramReasons, EachFailureMessageHasItsLineOnStandardError) {
       {"several files: a line for each failure, in turn",
        [](auto& f) { put(f, "empty.tle", "nothing here\r\n"); }, "exec \"$P\" typo.tle a.tle empty.tle", "", kSuccess,
        "tleconv: typo.tle: No such file or directory\ntleconv: empty.tle: no element sets\n", 1},
+      {"a typed name of blanks only, in quotes: no file, not the folder", nullptr, "exec \"$P\"", "\"   \"\nn\n",
+       kMissing, "tleconv:    : No such file or directory\n", 1},
       {"typed names", [](auto& f) { put(f, "empty.tle", "nothing here\r\n"); }, "exec \"$P\"",
        "nope\no\n\no\nempty.tle\no\na.tle\nn\n", kSuccess,
        "tleconv: nope: No such file or directory\ntleconv: no file name given\n"
