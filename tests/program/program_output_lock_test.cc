@@ -73,14 +73,23 @@ TEST(ProgramOutputLock, ASecondRunEndsAtOnceAndLeavesTheFirstRunsRecords) {
   std::thread firstRun([&] { first = runInFolder(kProgram, folder.path(), {"fifo"}, "", 60); });
   const int writer = openWhenRead(folder.file("fifo"));
   ASSERT_GE(writer, 0) << "the first run never opened its FIFO";
-  // Some of the first run's sets, written and perhaps converted already.
-  const std::string sample = readFile(kSample);
-  const std::size_t half = sample.size() / 2;
-  EXPECT_TRUE(writeAll(writer, sample.substr(0, half)));
+  // Most of the first run's sets: more records than one block of them, so
+  // that some are in AMSAT.ITK already.
+  std::string sample;
+  for (int copy = 0; copy < 20; ++copy) sample += readFile(kSample);
+  const std::size_t most = sample.size() - 1000;
+  EXPECT_TRUE(writeAll(writer, sample.substr(0, most)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (readFile(folder.file("AMSAT.ITK")).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const std::string before = readFile(folder.file("AMSAT.ITK"));
+  EXPECT_NE(before, "") << "no record was written";
 
   const ProgramOutcome refused = runInFolder(kProgram, folder.path(), {"b.json"}, "", 60);
 
-  EXPECT_TRUE(writeAll(writer, sample.substr(half)));
+  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), before) << "the second run touched the first run's records";
+  EXPECT_TRUE(writeAll(writer, sample.substr(most)));
   close(writer);
   firstRun.join();
 
@@ -98,7 +107,9 @@ TEST(ProgramOutputLock, ASecondRunEndsAtOnceAndLeavesTheFirstRunsRecords) {
 
   EXPECT_EQ(first.exitStatus, 0) << first.errorOutput;
   EXPECT_EQ(first.errorOutput, "");
-  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), loneRun(kSample, "a.tle").records);
+  TemporaryFolder samples;
+  writeFile(samples.file("twenty.tle"), sample);
+  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), loneRun(samples.file("twenty.tle"), "a.tle").records);
 }
 
 // Two runs started together in one folder: whichever holds AMSAT.ITK first
