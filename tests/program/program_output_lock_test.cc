@@ -88,7 +88,8 @@ TEST(ProgramOutputLock, ASecondRunEndsAtOnceAndLeavesTheFirstRunsRecords) {
 
   const ProgramOutcome refused = runInFolder(kProgram, folder.path(), {"b.json"}, "", 60);
 
-  EXPECT_EQ(readFile(folder.file("AMSAT.ITK")), before) << "the second run touched the first run's records";
+  // The first run may still be converting what it was given.
+  EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")).starts_with(before)) << "the second run touched the first run's records";
   EXPECT_TRUE(writeAll(writer, sample.substr(most)));
   close(writer);
   firstRun.join();
