@@ -173,7 +173,11 @@ class ProgramDriver {
     setErrorPlace(kPlaceSummary);
     if (count_ == 0) {
       failureShown_ = true;
-      addReason(fileName_, kNoSetsReason);
+      try {
+        addReason(fileName_, kNoSetsReason);
+      } catch (const std::bad_alloc&) {
+        // The line is left out.
+      }
       redBar(kNoSetsFirst);
       redBar(kNoSetsSecond);
     } else {
@@ -220,8 +224,15 @@ class ProgramDriver {
 
   // The line on standard error that says why a trap's message was shown:
   // the file the error names (else the one the failing step was about) and
-  // the system's own reason (else the program's).
-  void addReason(const RaisedError& error) {
+  // the system's own reason (else the program's). Without memory for it the
+  // line is left out; the dialogue goes on as it would without it.
+  void addReason(const RaisedError& error) noexcept {
+    try {
+      addReasonOf(error);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  void addReasonOf(const RaisedError& error) {
     std::string_view name = error.fileName();
     if (name.empty()) name = error.place() == kPlaceEmptyOutput ? std::string_view(kOutputFileName) : fileName_;
     if (name.empty() && error.number() == kBadFileName) {
