@@ -4,8 +4,6 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD := build/default
-PROGRAM := $(BUILD)/src/tleconv
-WINDOWS_PROGRAM := build/windows/tleconv.exe
 RUN_PROGRAM := build/run/src/tleconv
 # Ninja, when installed, compiles the sources of every layer side by side
 # (make's generator waits for each library before the next one's sources),
@@ -44,8 +42,9 @@ run: deps-run
 	@scripts/run-example.sh $(RUN_PROGRAM) examples/amateur-sample.tle
 
 # tleconv.exe for 64-bit Windows: simdjson and expat built for it from
-# Debian's sources once (build/windows-deps), then the program, at
-# build/windows/tleconv.exe.
+# Debian's sources (build/windows-deps; EXPAT_REVISION= and
+# SIMDJSON_REVISION= choose a revision other than the archive's newest) and
+# proved under wine, then the program, at build/windows/tleconv.exe.
 windows: deps-windows
 	@scripts/windows-deps.sh
 	cmake --preset windows >/dev/null
@@ -68,26 +67,41 @@ dist: windows deps-run
 
 # The layer check first, then every test, in the normal build and then under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end runs under
-# valgrind once, the Windows build's unit tests under wine and tleconv.exe's
-# runs there against the Linux build's, the packages, the tests of the
-# threads (the set makers', the XML reader's) under ThreadSanitizer, then a
-# short run of every fuzz target.
-test: check-layers build dist
-	ctest --preset default
-	scripts/valgrind-e2e.sh $(PROGRAM)
-	$(MAKE) --no-print-directory windows-tests
-	scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
-	scripts/check-dist.sh
-	$(MAKE) --no-print-directory asan
-	$(MAKE) --no-print-directory tsan
-	$(MAKE) --no-print-directory fuzz-smoke
+# valgrind once, the Windows build's unit tests under wine, its libraries'
+# features against the Linux ones, tleconv.exe's runs there against the Linux
+# build's, the packages, the tests of the threads (the set makers', the XML
+# reader's) under ThreadSanitizer, then a short run of every fuzz target.
+# Each stage prints its name and wall time as it ends; the total comes last.
+# The end-to-end runs are the tests labelled e2e (tests/e2e), which the test
+# preset default leaves out: the preset e2e runs them, each as its own stage,
+# the wine one after the Windows build.
+STAGE := scripts/stage.sh
+SUBMAKE := $(MAKE) --no-print-directory
+test:
+	@$(STAGE) begin
+	@$(STAGE) "layer check" $(SUBMAKE) check-layers
+	@$(STAGE) "build" $(SUBMAKE) build
+	@$(STAGE) "packages" $(SUBMAKE) dist
+	@$(STAGE) "tests" ctest --preset default
+	@$(STAGE) "valgrind end-to-end" ctest --preset e2e -R '^EndToEnd\.UnderValgrind$$'
+	@$(STAGE) "Windows tests under wine" $(SUBMAKE) windows-tests
+	@$(STAGE) "Windows library features" scripts/check-library-features.sh
+	@$(STAGE) "wine end-to-end" ctest --preset e2e -R '^EndToEnd\.UnderWineAgainstLinux$$'
+	@$(STAGE) "package check" scripts/check-dist.sh
+	@$(STAGE) "AddressSanitizer" $(SUBMAKE) asan
+	@$(STAGE) "ThreadSanitizer" $(SUBMAKE) tsan
+	@$(STAGE) "fuzz smoke" $(SUBMAKE) fuzz-smoke
+	@$(STAGE) end
 
 test-quick: build
-	ctest --preset default -LE sweep
+	ctest --preset default -LE '^(sweep|e2e)$$'
 
-# Every folder of src/ uses only the folders below it (scripts/check-layers).
+# Every folder of src/ uses only the folders below it (scripts/check-layers),
+# and every file that uses one platform says so in its name
+# (scripts/check-platform-names).
 check-layers: deps
 	scripts/check-layers
+	scripts/check-platform-names
 
 asan: deps
 	cmake --preset asan >/dev/null

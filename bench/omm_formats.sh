@@ -21,7 +21,7 @@ now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 catalog() {  # catalog SETS STEM: STEM.tle and its four OMM files
-  python3 "$here/make_catalog.py" "$1" "$2.tle"
+  python3 "$here/../tests/support/make_catalog.py" "$1" "$2.tle"
   python3 "$here/make_omm_catalogs.py" "$2.tle" "$2"
 }
 
@@ -34,9 +34,9 @@ run() {  # run FILE
 echo "generating $sets sets in each format..."
 catalog "$sets" "$work/catalog"
 
-# One run of each to check that every format gives the same records (up to
-# the sign of a decay of zero: "-.00000000" in a two-line set, which no OMM
-# value can spell; the record of its OMM entry has no sign).
+# One run of each to check that every format gives the same records (a
+# decay of "-.00000000" in a two-line set too: its OMM entry's -0.00000000
+# keeps the minus).
 run "$work/catalog.tle"
 mv "$work/AMSAT.ITK" "$work/tle.itk"
 records=$(grep -c '^Satellite: ' "$work/tle.itk")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks what make dist made, without installing anything: the Debian
 # package's control fields and files (dpkg-deb -I and -x, the program run
-# from the extracted tree) and the Windows zip's three files, README.txt and
-# tleconv.txt with CR LF line ends.
+# from the extracted tree, README.md and CHANGELOG.md the sources' own) and
+# the Windows zip's four files (README.txt the Windows guide and CHANGELOG.txt
+# the changes, each its source with CR LF line ends; tleconv.txt the manual,
+# in CR LF).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,22 +29,29 @@ done
 dpkg-deb -x "$deb" "$work/deb"
 [ -x "$work/deb/usr/bin/tleconv" ] || fail "no /usr/bin/tleconv in the package"
 [ -f "$work/deb/usr/share/man/man1/tleconv.1" ] || fail "no man page in the package"
+for page in README.md CHANGELOG.md; do
+  cmp -s "$work/deb/usr/share/doc/tleconv/$page" "$page" || fail "the package's /usr/share/doc/tleconv/$page is not $page"
+done
 "$work/deb/usr/bin/tleconv" --version | grep -q "$version" || fail "the packaged program does not say $version"
-extra=$(cd "$work/deb" && find . -type f ! -path ./usr/bin/tleconv ! -path ./usr/share/man/man1/tleconv.1)
+extra=$(cd "$work/deb" && find . -type f ! -path ./usr/bin/tleconv ! -path ./usr/share/man/man1/tleconv.1 \
+  ! -path ./usr/share/doc/tleconv/README.md ! -path ./usr/share/doc/tleconv/CHANGELOG.md)
 [ -z "$extra" ] || fail "the package holds more: $extra"
 
 zip_file=dist/tleconv-$version-windows-x86_64.zip
 [ -f "$zip_file" ] || fail "no $zip_file"
 mkdir "$work/zip"
 (cd "$work/zip" && unzip -q "$root/$zip_file")
-[ "$(cd "$work/zip" && ls | sort | tr '\n' ' ')" = "README.txt tleconv.exe tleconv.txt " ] ||
+[ "$(cd "$work/zip" && LC_ALL=C ls | LC_ALL=C sort | tr '\n' ' ')" = "CHANGELOG.txt README.txt tleconv.exe tleconv.txt " ] ||
   fail "the zip holds: $(cd "$work/zip" && ls | tr '\n' ' ')"
 cmp -s "$work/zip/tleconv.exe" build/windows/tleconv.exe || fail "the zip's tleconv.exe is not the build's"
-for text in README.txt tleconv.txt; do
+for text in README.txt CHANGELOG.txt tleconv.txt; do
   lines=$(wc -l <"$work/zip/$text")
   crlf=$(grep -c $'\r$' "$work/zip/$text" || true)
   [ "$lines" -gt 10 ] && [ "$lines" = "$crlf" ] || fail "$text: $crlf of $lines lines end in CR LF"
 done
-grep -q 'Appuyez sur une touche' "$work/zip/README.txt" || fail "README.txt does not cover the Windows usage"
+# The guide and the changes are their sources, line for line, each line ended
+# by CR LF.
+sed 's/$/\r/' docs/windows.md | cmp -s - "$work/zip/README.txt" || fail "README.txt is not docs/windows.md with CR LF line ends"
+sed 's/$/\r/' CHANGELOG.md | cmp -s - "$work/zip/CHANGELOG.txt" || fail "CHANGELOG.txt is not CHANGELOG.md with CR LF line ends"
 grep -q 'AMSAT.ITK' "$work/zip/tleconv.txt" || fail "tleconv.txt is not the manual"
 echo "dist checked: $deb, $zip_file"

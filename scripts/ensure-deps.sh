@@ -6,8 +6,9 @@
 # Usage: scripts/ensure-deps.sh [run|windows|all]
 #   run      what building and running the program needs: the compiler,
 #            CMake, make and the libraries it links (make run)
-#   windows  that and what cross-building tleconv.exe needs: mingw-w64, and
-#            dpkg-source for the libraries' Debian sources (make windows)
+#   windows  that and what cross-building tleconv.exe needs: mingw-w64,
+#            dpkg-source for the libraries' Debian sources, and wine, under
+#            which the libraries built for Windows are proved (make windows)
 #   all      run, windows and what the tests, the sanitizer build, the fuzz
 #            targets, wine and the packages need (make test); the default
 set -euo pipefail
@@ -37,10 +38,10 @@ if [ "$set_name" != run ]; then
   need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
   need dpkg-dev command -v dpkg-source
   need zip command -v zip
-fi
-if [ "$set_name" = all ]; then
   need wine command -v wine
   need wine64 test -x /usr/lib/wine/wine64
+fi
+if [ "$set_name" = all ]; then
   need libgtest-dev test -f /usr/include/gtest/gtest.h
   need libgmock-dev test -f /usr/include/gmock/gmock.h
   need tmux command -v tmux

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# make dist: dist/tleconv-VERSION-windows-x86_64.zip (tleconv.exe, README.txt
-# with CR LF line ends: the README's Windows section; tleconv.txt: the man
-# page as plain text) and dist/tleconv_VERSION_amd64.deb (CPack, from the run
-# build). Expects build/windows/tleconv.exe and build/run built.
+# make dist: dist/tleconv-VERSION-windows-x86_64.zip (tleconv.exe; README.txt:
+# the Windows guide docs/windows.md; tleconv.txt: the man page as plain text;
+# CHANGELOG.txt: CHANGELOG.md; each text with CR LF line ends) and
+# dist/tleconv_VERSION_amd64.deb (CPack, from the run build: the program, its
+# man page, README.md and CHANGELOG.md). Expects build/windows/tleconv.exe and
+# build/run built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,19 +15,16 @@ rm -rf "$stage"
 mkdir -p "$stage"
 
 cp build/windows/tleconv.exe "$stage/tleconv.exe"
-# The README's Windows section, with a title line, in CR LF.
-{
-  echo "tleconv $version for Windows"
-  echo
-  sed -n '/^## On Windows$/,/^## /p' README.md | sed '1d;$d'
-} | sed 's/$/\r/' >"$stage/README.txt"
+# The Windows guide and the changes, in CR LF.
+sed 's/$/\r/' docs/windows.md >"$stage/README.txt"
+sed 's/$/\r/' CHANGELOG.md >"$stage/CHANGELOG.txt"
 # The man page as plain text (no bold or underline), in CR LF.
 MANWIDTH=80 MAN_KEEP_FORMATTING= man -l build/run/docs/tleconv.1 2>/dev/null | col -bx | sed 's/$/\r/' >"$stage/tleconv.txt"
 test -s "$stage/tleconv.txt"
 
 zip_file=dist/tleconv-$version-windows-x86_64.zip
 rm -f "$zip_file"
-(cd "$stage" && zip -q -X "$root/$zip_file" tleconv.exe README.txt tleconv.txt)
+(cd "$stage" && zip -q -X "$root/$zip_file" tleconv.exe README.txt tleconv.txt CHANGELOG.txt)
 echo "made $zip_file"
 
 rm -rf build/dist/deb

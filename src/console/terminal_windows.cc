@@ -13,6 +13,7 @@
 
 #include "base/code_page_437.h"
 #include "base/ending_flush.h"
+#include "base/exit_status.h"
 #include "base/x87_precision.h"
 #include "console/beep_queue.h"
 #include "console/console.h"

@@ -96,7 +96,8 @@ inline bool scalePlainDecimal(bool negative, std::uint64_t m, std::int64_t integ
                        RoundedDecimal& rounded, DecimalReading& reading) {
   if (integerCount + exponent + decimals > kMostScaledDigits) return false;
   reading = DecimalReading::kRounded;
-  if (m == 0) return true;  // zero, whatever its sign and exponent
+  rounded.negative = negative;
+  if (m == 0) return true;  // zero, whatever its exponent
   const std::int64_t places = fractionCount - exponent;
   std::uint64_t scaled;
   if (whole) {
@@ -121,7 +122,6 @@ inline bool scalePlainDecimal(bool negative, std::uint64_t m, std::int64_t integ
     return true;
   }
   rounded.scaled = scaled;
-  rounded.negative = negative && scaled != 0;
   return true;
 }
 
@@ -251,6 +251,7 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
   // decimal point (negative when zeros stand between the point and the first
   // of them).
   const std::int64_t count = digits.count();
+  rounded.negative = negative;
   if (count == 0) return DecimalReading::kRounded;  // zero, whatever its exponent
   const std::int64_t point = integerCount + exponent - digits.leadingZeros();
 
@@ -270,7 +271,6 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
   if (kept >= 0 && kept < count && digits.digitAt(kept) >= 5) ++scaled;  // half away from zero
   if (scaled >= limit) return DecimalReading::kTooLarge;
   rounded.scaled = scaled;
-  rounded.negative = negative && scaled != 0;
   return DecimalReading::kRounded;
 }
 

@@ -9,8 +9,9 @@
 namespace tleconv {
 
 // A value rounded to a number of decimals, half away from zero: the
-// magnitude times 10^decimals as a whole number. A value that rounds to zero
-// is never negative.
+// magnitude times 10^decimals as a whole number, and its sign as written. A
+// negative value that rounds to zero stays negative (-0, -0E0 and -3E-10
+// at eight decimals), as a line writer's %f gives it: "-0.00000000".
 struct RoundedDecimal {
   bool negative = false;
   std::uint64_t scaled = 0;

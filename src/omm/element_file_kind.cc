@@ -68,10 +68,25 @@ bool startsWithName(std::string_view text, std::string_view name) {
 
 bool isOmmRoot(std::string_view text) { return startsWithName(text, "ndm") || startsWithName(text, "omm"); }
 
+// The DOCTYPE's name is ndm or omm: after it come blanks, the internal
+// subset's "[" (no blank is needed before it) or the declaration's end.
+bool namesOmmDocument(std::string_view text) {
+  for (const std::string_view name : {std::string_view("ndm"), std::string_view("omm")}) {
+    if (text.size() > name.size() && text.starts_with(name) &&
+        (isBlankOrLineEnd(text[name.size()]) || text[name.size()] == '[' || text[name.size()] == '>')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The kind an XML prolog gives: the declaration, processing instructions,
 // comments and blanks are stepped over up to the root element or a DOCTYPE.
-// The DOCTYPE of an ndm or omm document makes it malformed; it is never
-// read further (its entities would be expanded by any parser that did).
+// A DOCTYPE is never read past its name (its entities would be expanded by
+// any parser that did, and the root behind its subset is not looked for):
+// one that names ndm or omm makes the document malformed, one that names
+// anything else makes the file no OMM file, as a saved web page's
+// "<!DOCTYPE html>" does.
 ElementFileKind xmlKind(std::string_view text) {
   for (;;) {
     text = skipBlanksAndLineEnds(text);
@@ -85,7 +100,7 @@ ElementFileKind xmlKind(std::string_view text) {
       text.remove_prefix(end + 3);
     } else if (text.starts_with("<!DOCTYPE")) {
       const std::string_view name = skipBlanksAndLineEnds(text.substr(9));
-      return isOmmRoot(name) ? ElementFileKind::kMalformedXml : ElementFileKind::kTwoLine;
+      return namesOmmDocument(name) ? ElementFileKind::kMalformedXml : ElementFileKind::kTwoLine;
     } else if (text.starts_with('<')) {
       return isOmmRoot(text.substr(1)) ? ElementFileKind::kXml : ElementFileKind::kTwoLine;
     } else {

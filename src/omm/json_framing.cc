@@ -211,7 +211,8 @@ void JsonFraming::scanHeld() {
 // which of the two closes what is the parser's to check) has been passed.
 // Blocks without a backslash go by their bits: the quotes tell which bytes
 // lie inside strings, and only the braces and brackets outside them are
-// looked at one by one. A block with a backslash goes byte by byte.
+// looked at one by one. A block with a backslash goes byte by byte; a
+// backslash outside a string is a fault (false, with `faulty_`).
 bool JsonFraming::scanEntry() {
   const char* data = data_;
   const std::size_t end = size_;
@@ -235,6 +236,13 @@ bool JsonFraming::scanEntry() {
           }
         } else if (c == '"') {
           inString = true;
+        } else if (c == '\\') {
+          // No JSON has a backslash outside a string, and the parser would
+          // take the byte after it for escaped, a quote included, so that
+          // its strings would no longer be the framing's: the entry is
+          // malformed here.
+          fault();
+          return false;
         } else if (c == '{' || c == '[') {
           ++depth;
         } else if ((c == '}' || c == ']') && --depth == 0) {

@@ -119,13 +119,19 @@ constexpr ValueRule kRevolution = {OmmField::kRevAtEpoch, 0, 1'000'000'000'000'0
 
 // Reads a value by its rule. A missing value is zero when `needed` is false
 // and refuses the entry when it is true; so do a text that is no number and
-// a value that does not fit.
+// a value that does not fit. A value that may not be negative may still be
+// a negative zero (-0, or -0.00004 at four decimals), which is zero.
 bool readValue(const OmmEntry& entry, const ValueRule& rule, bool needed, RoundedDecimal& value) {
   value = {};
   if (entry.isCut(rule.field)) return false;
   const DecimalReading reading = readDecimal(entry.get(rule.field), rule.decimals, rule.limit, value);
   if (reading == DecimalReading::kBlank) return !needed;
-  return reading == DecimalReading::kRounded && (rule.mayBeNegative || !value.negative);
+  if (reading != DecimalReading::kRounded) return false;
+  if (value.negative && !rule.mayBeNegative) {
+    if (value.scaled != 0) return false;
+    value.negative = false;
+  }
+  return true;
 }
 
 // The catalog number: a whole number from 1 to 999999999, in any spelling.
@@ -195,7 +201,8 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   set.epoch = fieldValue(epochDigits, 8);
 
   // The decay, sign or blank, point and eight digits, its last digit 0 made
-  // 1: _.00000000 reads as _.00000001, never zero.
+  // 1: _.00000000 reads as _.00000001, never zero, and a negative value that
+  // rounds to zero, written -.00000000 by a line writer, as -.00000001.
   const std::uint64_t decayDigits = decay.scaled % 10 == 0 ? decay.scaled + 1 : decay.scaled;
   text = textOfWidth(set.decayText, 10);
   text[0] = decay.negative ? '-' : ' ';

@@ -5,10 +5,12 @@
 //
 // A KVN file has no end mark, and the writability probe's CR LF makes a cut
 // last line look whole. So a message that lacks ELEMENT_SET_NO, REV_AT_EPOCH
-// or MEAN_MOTION_DOT (every provider writes them), or any key that the file's
-// first message has, is marked incomplete: the file may have been cut inside
-// it. A line without "=" makes the file malformed from there on; a complete
-// message before it is still given, and the fault is raised at the next call.
+// or MEAN_MOTION_DOT (every provider writes them) is marked incomplete, and
+// so is the file's last message when it lacks any key that the first one
+// has: the file may have been cut inside it. A message that the next one's
+// CCSDS_OMM_VERS line follows was not cut, whatever keys it has. A line
+// without "=" makes the file malformed from there on; a complete message
+// before it is still given, and the fault is raised at the next call.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -293,7 +295,7 @@ class KvnOmmReader : public OmmReader {
       if (taken != Taken::kNothing) inMessage = true;
       if (taken == Taken::kNextMessage) {
         versionSeen_ = true;
-        return endMessage(entry);
+        return endMessage(entry, /*last=*/false);
       }
       if (!readLine(line, cut)) break;
       // Blanks at the line's end are dropped with the value's or the key's.
@@ -310,9 +312,9 @@ class KvnOmmReader : public OmmReader {
       if (!keys_.predicts(line, field, valueStart)) {
         const void* equalsSign = std::memchr(line.data(), '=', line.size());
         if (!equalsSign) {
-          if (!inMessage || !isComplete(entry)) raiseError(kInputPastEnd);
+          if (!inMessage || !isComplete(entry, /*last=*/true)) raiseError(kInputPastEnd);
           faultAhead_ = true;
-          return endMessage(entry);
+          return endMessage(entry, /*last=*/true);
         }
         const std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(equalsSign) - line.data());
         const std::string_view key = trimBlanks(line.substr(0, equals));
@@ -320,7 +322,7 @@ class KvnOmmReader : public OmmReader {
           // The next message begins: this one has ended.
           if (inMessage) {
             versionSeen_ = true;
-            return endMessage(entry);
+            return endMessage(entry, /*last=*/false);
           }
           inMessage = true;
           keys_.see(key);
@@ -337,18 +339,20 @@ class KvnOmmReader : public OmmReader {
       entry.set(*field, *field == OmmField::kObjectName ? value : withoutUnit(value));
       if (valueCut) entry.markCut(*field);
     }
-    return inMessage && endMessage(entry);
+    return inMessage && endMessage(entry, /*last=*/true);
   }
 
  private:
-  bool isComplete(const OmmEntry& entry) const {
+  // Whether the message has the three keys every provider writes and, when
+  // it is the last one the file gives (`last`), every key of the first.
+  bool isComplete(const OmmEntry& entry, bool last) const {
     return entry.has(OmmField::kElementSetNo) && entry.has(OmmField::kRevAtEpoch) &&
-           entry.has(OmmField::kMeanMotionDot) && keys_.allSeen();
+           entry.has(OmmField::kMeanMotionDot) && (!last || keys_.allSeen());
   }
 
   // Marks the message that has ended when it is incomplete; true.
-  bool endMessage(OmmEntry& entry) {
-    if (!isComplete(entry)) entry.markIncomplete();
+  bool endMessage(OmmEntry& entry, bool last) {
+    if (!isComplete(entry, last)) entry.markIncomplete();
     keys_.endMessage();
     return true;
   }

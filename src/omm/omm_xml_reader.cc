@@ -95,6 +95,7 @@ class EntryParser final : public XmlBlockParser {
   explicit EntryParser(bool insideRoot);
 
   XmlParsed parse(std::string_view block, bool last, XmlEntrySink& sink) override;
+  XmlParsed parseHeld(XmlEntrySink& sink) override;
   bool endsBetweenEntries() const override {
     return !malformed_ && utf8_ && rootIsNdm_ && depth_ == 1 && lastEntryEnd_ + kEntryEndLength == fed_;
   }
@@ -192,6 +193,22 @@ XmlParsed EntryParser::parse(std::string_view block, bool last, XmlEntrySink& si
     if (fed_ - lastTag_ > kLongestToken) return XmlParsed::kMalformed;
   } while (!block.empty());
   return last ? XmlParsed::kEnded : XmlParsed::kGoingOn;
+}
+
+// Expat keeps back the bytes after a long token until about as many again
+// have come (or the data end), so that it does not scan the token anew for
+// every small block; with no more to come, it is told to scan them now.
+XmlParsed EntryParser::parseHeld(XmlEntrySink& sink) {
+  if (!parser_) return XmlParsed::kNoMemory;
+  XML_Parser parser = parser_.get();
+  sink_ = &sink;
+  XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+  const XML_Status status = XML_Parse(parser, "", 0, XML_FALSE);
+  if (caught_) std::rethrow_exception(std::exchange(caught_, nullptr));
+  if (status == XML_STATUS_ERROR) {
+    return XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY ? XmlParsed::kNoMemory : XmlParsed::kMalformed;
+  }
+  return XmlParsed::kGoingOn;
 }
 
 void XMLCALL EntryParser::onStart(void* self, const XML_Char* name, const XML_Char**) {

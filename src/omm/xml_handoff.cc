@@ -117,9 +117,10 @@ void XmlHandoff::parseAll() {
           blocks_.pop_front();
           toCaller_.notify_one();
         } else if (sourceError_) {
-          // The source failed: the document is never ended.
+          // The source failed: the document is never ended, but every entry
+          // its blocks hold is given before the error.
           lock.unlock();
-          return endParse(XmlParsed::kGoingOn, nullptr);
+          return endParse(parser_.parseHeld(*this), nullptr);
         } else {
           last = true;
         }

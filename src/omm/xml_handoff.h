@@ -64,6 +64,11 @@ class XmlBlockParser {
   // Parses a block, or with `last` the end of the data; each entry that
   // ends on the way goes to `sink`. Exceptions pass through.
   virtual XmlParsed parse(std::string_view block, bool last, XmlEntrySink& sink) = 0;
+  // After blocks that parsed and went on, when no more will come (the
+  // source failed): parses all that they hold, which the parser may have
+  // kept back to wait for more, without ending the document, so that every
+  // entry that ends in them goes to `sink`.
+  virtual XmlParsed parseHeld(XmlEntrySink& sink) = 0;
   // After blocks that parsed and went on: whether they end right after an
   // entry that is a child of the root, with nothing left unparsed, in a
   // document read as UTF-8. A parser that starts inside the root can go on

@@ -191,6 +191,8 @@ void XmlPieces::parsePiece(Piece& piece) {
       rest.remove_prefix(part.size());
       parsed = parser->parse(part, ends && rest.empty(), sink);
     } while (parsed == XmlParsed::kGoingOn && !rest.empty());
+    // The source failed after the last piece: what it holds is all there is.
+    if (parsed == XmlParsed::kGoingOn && piece.last && piece.sourceError) parsed = parser->parseHeld(sink);
     piece.parsed = parsed;
     // The last piece's fault is the document's: the piece starts where the
     // whole document's parse would stand. Another counts only when the next

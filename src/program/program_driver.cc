@@ -7,11 +7,11 @@
 
 #include "program/error_traps.h"
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "base/system_reason.h"
 #include "convert/conversion_pass.h"
 #include "convert/dialogue_texts.h"
 #include "program/command_line.h"
-#include "program/exit_status.h"
 
 namespace tleconv {
 namespace {

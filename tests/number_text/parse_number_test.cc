@@ -48,6 +48,8 @@ constexpr ParseCase kDecimalCases[] = {
     {"1E5", 100000},  {"1.E5", 100000},  {"1.5E3", 1500},  {"1e-2", 0.01L},  {"1D2", 100},
     {"1d+2", 100},  {"2.5e+1", 25},
     {"1E", 0},  {"1E+", 0},  {"2E_3", 0},  {"1_E5", 1},  {"12F", 12},  {"E5", 0},
+    // The bytes next to the digits ("/" before "0", ":" after "9") are none.
+    {"1E:", 0},  {"1E/", 0},  {"1E5:", 100000},  {"1E5/", 100000},  {"1E-:", 0},
     {"-5", -5},  {"-_5", 0},  {"--5", 0},  {"+-5", 0},  {"1-2", 1},  {"1.2.3", 1.2L},
     {"5.", 5},  {"1,234", 1},
     {"1E307", 0},  {"1E-307", 0},  {"1E325", 0},  {"1E0000000000000000000000005", 100000},
@@ -109,6 +111,11 @@ TEST(ParseNumber, LargeScalesUseTheComputedPower) {
   // The scale is the exponent less the decimals: 1.5E307 has scale 306.
   EXPECT_NEAR(static_cast<double>(parseNumber("1.5E307") / 1.5e307L), 1.0, 1e-16);
   EXPECT_EQ(parseNumber("0.1E-306"), 0);
+  // An exponent of 324 is still read (18 decimals bring its scale to 306);
+  // one of 325 gives 0 at once.
+  EXPECT_EQ(parseNumber(".000000000000000001E324"), up);
+  EXPECT_EQ(parseNumber("-.000000000000000001E+324"), -up);
+  EXPECT_EQ(parseNumber(".000000000000000001E325"), 0);
 }
 
 TEST(ParseNumber, ValuesBeyondDoubleOverflowOnlyWhenStored) {

@@ -42,13 +42,24 @@ const DecimalCase kRoundingCases[] = {
     {"0.0000000000000000000000000000000000005", 8, 100'000'000, Reading::kRounded, 0},
     {"5E-9", 8, 100'000'000, Reading::kRounded, 1},
     {"4.9999e-9", 8, 100'000'000, Reading::kRounded, 0},
-    {"-1.5E-400", 8, 100'000'000, Reading::kRounded, 0},
+    {"-1.5E-400", 8, 100'000'000, Reading::kRounded, 0, true},
     {"1.2345e+002", 4, 10'000'000, Reading::kRounded, 1'234'500},
-    // Zero has no sign, whatever its spelling.
-    {"-0", 8, 100'000'000, Reading::kRounded, 0},
-    {"-0.000000004", 8, 100'000'000, Reading::kRounded, 0},
+    // A zero keeps its sign as written, a value that rounds to zero too, as
+    // a line writer's %f keeps it ("-0.00000000"): on every reading, short,
+    // plain or in steps.
+    {"-0", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-0.0", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-0E0", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-3E-10", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-.000000004999", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-0.000000004", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-0.00000000000000000000000000000004", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-0E999999999999999999", 8, 100'000'000, Reading::kRounded, 0, true},
+    {"-00000000000000000000000.0e-5", 8, 100'000'000, Reading::kRounded, 0, true},
     {"0E999999999999999999", 8, 100'000'000, Reading::kRounded, 0},
-    {"-0.00004", 4, 10'000'000, Reading::kRounded, 0},
+    {"+0", 8, 100'000'000, Reading::kRounded, 0},
+    {"0.000000004", 8, 100'000'000, Reading::kRounded, 0},
+    {"-0.00004", 4, 10'000'000, Reading::kRounded, 0, true},
     // Limits, judged once rounded.
     {"999.99994", 4, 10'000'000, Reading::kRounded, 9'999'999},
     {"999.99995", 4, 10'000'000, Reading::kTooLarge},
@@ -76,7 +87,7 @@ const DecimalCase kRoundingCases[] = {
     {"123456789012345.6", 0, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'789'012'346},
     {"1234567.12345678", 8, 1'000'000'000'000'000'000, Reading::kRounded, 123'456'712'345'678},
     {"-1234567.1234567", 7, 1'000'000'000'000'000'000, Reading::kRounded, 12'345'671'234'567, true},
-    {"-0000000000000.0", 4, 10'000'000, Reading::kRounded, 0},
+    {"-0000000000000.0", 4, 10'000'000, Reading::kRounded, 0, true},
     {".5", 0, 10'000, Reading::kRounded, 1},
     {"-.5", 0, 10'000, Reading::kRounded, 1, true},
     {"+5.", 0, 10'000, Reading::kRounded, 5},
@@ -164,6 +175,14 @@ TEST(DecimalText, AVeryLongSpellingIsReadExactly) {
   EXPECT_EQ(rounded.scaled, 0u);
   EXPECT_EQ(readDecimal("0.000000005" + std::string(100'000, '0'), 8, 100'000'000, rounded), Reading::kRounded);
   EXPECT_EQ(rounded.scaled, 1u);
+  EXPECT_FALSE(rounded.negative);
+  // A long negative spelling that rounds to zero keeps its sign.
+  EXPECT_EQ(readDecimal("-0.000000004" + std::string(100'000, '9'), 8, 100'000'000, rounded), Reading::kRounded);
+  EXPECT_EQ(rounded.scaled, 0u);
+  EXPECT_TRUE(rounded.negative);
+  EXPECT_EQ(readDecimal("-" + std::string(100'000, '0') + "3E-10", 8, 100'000'000, rounded), Reading::kRounded);
+  EXPECT_EQ(rounded.scaled, 0u);
+  EXPECT_TRUE(rounded.negative);
 }
 
 }  // namespace

@@ -49,6 +49,18 @@ const KindCase kKindCases[] = {
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- made today -->\r\n<ndm xmlns:xsi=\"x\">", Kind::kXml},
     {"a DOCTYPE before ndm", "<?xml version=\"1.0\"?><!DOCTYPE ndm [<!ENTITY a \"b\">]><ndm>", Kind::kMalformedXml},
     {"a DOCTYPE before omm", "<!DOCTYPE omm SYSTEM \"http://x/omm.dtd\"><omm>", Kind::kMalformedXml},
+    // A DOCTYPE is never read past its name: one that names ndm or omm makes
+    // the document malformed, whatever follows; with any other name the file
+    // is no OMM file, whatever its root (which would lie behind the DTD).
+    {"a DOCTYPE of ndm without a subset", "<!DOCTYPE ndm>\n<ndm>", Kind::kMalformedXml},
+    {"a DOCTYPE of ndm on the next line", "<!DOCTYPE\r\n\tndm\r\n[]><ndm>", Kind::kMalformedXml},
+    {"a DOCTYPE of omm, its subset without a blank before it", "<!DOCTYPE omm[<!ENTITY a \"b\">]><omm>",
+     Kind::kMalformedXml},
+    {"a DOCTYPE of another name before ndm",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;\">]>\n<ndm>&lol2;</ndm>",
+     Kind::kTwoLine},
+    {"a DOCTYPE of a name that only begins with ndm", "<!DOCTYPE ndmx><ndm>", Kind::kTwoLine},
+    {"a DOCTYPE of NDM in capitals", "<!DOCTYPE NDM><ndm>", Kind::kTwoLine},
     {"a web page", "<!DOCTYPE html>\r\n<html><body><pre>\r\nISS (ZARYA)\r\n", Kind::kTwoLine},
     {"a bare web page", "<html>\r\n<pre>\r\n", Kind::kTwoLine},
     {"a root whose name only begins with ndm", "<ndmx>", Kind::kTwoLine},

@@ -113,7 +113,8 @@ bool setOfLines(const OmmEntry& entry, ElementSet& set) {
     const Rule& rule = kRules[i];
     const DecimalReading reading = readDecimal(entry.get(rule.field), rule.decimals, rule.limit, v[i]);
     if (reading == DecimalReading::kBlank ? rule.needed
-                                          : reading != DecimalReading::kRounded || (v[i].negative && !rule.mayBeNegative)) {
+                                          : reading != DecimalReading::kRounded ||
+                                                (v[i].negative && v[i].scaled != 0 && !rule.mayBeNegative)) {
       return false;
     }
   }
@@ -243,8 +244,17 @@ const TextCase kTextCases[] = {
      "0006704"},
     {"eccentricity zero", OmmField::kEccentricity, "0", &ElementSet::eccentricityText, "0000000"},
     {"decay as an exponent", OmmField::kMeanMotionDot, "1.6E-7", &ElementSet::decayText, "_.00000016"},
-    {"decay rounded to zero has no sign", OmmField::kMeanMotionDot, "-0.000000004", &ElementSet::decayText,
-     "_.00000001"},
+    // A negative decay that rounds to zero keeps its sign, as a line writer's
+    // %.8f gives it (-.00000000, read as -.00000001); a positive one has none.
+    {"decay rounded to zero keeps its sign", OmmField::kMeanMotionDot, "-0.000000004", &ElementSet::decayText,
+     "-.00000001"},
+    {"decay of minus zero", OmmField::kMeanMotionDot, "-0", &ElementSet::decayText, "-.00000001"},
+    {"decay of minus zero with a point", OmmField::kMeanMotionDot, "-0.0", &ElementSet::decayText, "-.00000001"},
+    {"decay of minus zero with an exponent", OmmField::kMeanMotionDot, "-0E0", &ElementSet::decayText,
+     "-.00000001"},
+    {"decay of a small negative exponent", OmmField::kMeanMotionDot, "-3E-10", &ElementSet::decayText,
+     "-.00000001"},
+    {"decay of plus zero", OmmField::kMeanMotionDot, "+0.000000004", &ElementSet::decayText, "_.00000001"},
     {"decay with its last digit fixed", OmmField::kMeanMotionDot, "-0.0001234", &ElementSet::decayText,
      "-.00012341"},
     {"decay missing", OmmField::kMeanMotionDot, "", &ElementSet::decayText, "_.00000001"},

@@ -93,6 +93,13 @@ constexpr MemberCase kMemberCases[] = {
     {R"("MEAN_MOTION":false)", OmmField::kMeanMotion, "false"},
     {R"("MEAN_MOTION":{ "value" : [15.5, null] } ,"X":1)", OmmField::kMeanMotion, R"({ "value" : [15.5, null] })"},
     {R"("MEAN_MOTION":[])", OmmField::kMeanMotion, "[]"},
+    // Blanks before the closing bracket or brace are the value's.
+    {R"("MEAN_MOTION":[ ])", OmmField::kMeanMotion, "[ ]"},
+    {"\"MEAN_MOTION\":[ 1 , 2 \r\n] ,\"X\":1", OmmField::kMeanMotion, "[ 1 , 2 \r\n]"},
+    {R"("MEAN_MOTION":[ [ 1 ] , { } ])", OmmField::kMeanMotion, "[ [ 1 ] , { } ]"},
+    {R"("MEAN_MOTION":{ })", OmmField::kMeanMotion, "{ }"},
+    {"\"MEAN_MOTION\":{\"a\" : 1\t}", OmmField::kMeanMotion, "{\"a\" : 1\t}"},
+    {R"("MEAN_MOTION":{"a":"b" } )", OmmField::kMeanMotion, R"({"a":"b" })"},
     // Values of other keys may be anything.
     {R"("X":[{"a":[null,true,false,-0.5e-3,"\n",{}]}],"INCLINATION":51.6)", OmmField::kInclination, "51.6"},
 };
@@ -214,6 +221,14 @@ std::vector<MalformedCase> malformedCases() {
       {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\u12"}])", 1},
       {R"([{"OBJECT_NAME":"A"},{"OBJECT_NAME":"\ud800"}])", 1},
       {R"([{"OBJECT_NAME":"A"},{"X\q":1}])", 1},
+      // A backslash outside a string: no escape, whatever follows it, and
+      // the entries before it are given in any blocks.
+      {R"([{"OBJECT_NAME":"A"},{\"{"\""]}])", 1},
+      {R"([{},{\"{"\""]}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":1,\"OBJECT_NAME":"B"}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":[1,\]}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{\}])", 1},
+      {R"([{"OBJECT_NAME":"A"},{"X":"a"\"}])", 1},
       // Not an array of objects, or something after the document.
       {R"([{"OBJECT_NAME":"A"},5])", 1},
       {R"([{"OBJECT_NAME":"A"},null])", 1},
@@ -265,6 +280,29 @@ TEST(JsonOmmReader, AnEntryLongerThanItsBoundIsMalformed) {
         EXPECT_EQ(read.error, 0);
         ASSERT_EQ(read.entries.size(), 4u);
         EXPECT_EQ(field(read.entries[1], OmmField::kObjectName), name);
+      } else {
+        EXPECT_EQ(read.error, kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), 1u);
+      }
+    }
+  }
+}
+
+// The bound is 4 MiB: an entry of exactly 4,194,304 bytes is read, one of
+// 4,194,305 is not, whatever the blocks and wherever they end in it.
+TEST(JsonOmmReader, AnEntryOfFourMebibytesIsReadAndOneByteMoreIsNot) {
+  const std::string before = R"({"OBJECT_NAME":"A"},)";
+  const std::string around = R"({"OBJECT_NAME":""})";
+  for (const std::size_t length : {std::size_t{4'194'304}, std::size_t{4'194'305}}) {
+    const std::string name(length - around.size(), 'N');
+    const std::string json = "[" + before + R"({"OBJECT_NAME":")" + name + "\"}," + before + "{}]";
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{65537}, std::size_t{1} << 20, std::size_t{8} << 20}) {
+      SCOPED_TRACE("an entry of " + std::to_string(length) + " bytes in blocks of " + std::to_string(block));
+      const ReadResult read = readJson(json, block);
+      if (length == 4'194'304) {
+        EXPECT_EQ(read.error, 0);
+        ASSERT_EQ(read.entries.size(), 4u);
+        EXPECT_EQ(field(read.entries[1], OmmField::kObjectName).size(), name.size());
       } else {
         EXPECT_EQ(read.error, kInputPastEnd);
         EXPECT_EQ(read.entries.size(), 1u);
@@ -356,6 +394,27 @@ TEST(JsonOmmReader, TheSampleCutOrSpoiltAnywhereGivesEveryEntryBeforeTheFault) {
       const std::size_t expected = entriesEndedBefore(ends, at);
       ASSERT_EQ(read.entries.size(), expected);
       for (std::size_t i = 0; i < expected; ++i) ASSERT_EQ(read.entries[i], whole.entries[i]);
+    }
+  }
+}
+
+// A backslash outside a string after thousands of entries, over several
+// windows: every entry before the one that holds it is given, whatever the
+// blocks, and whatever the backslash is followed by.
+TEST(JsonOmmReader, ABackslashOutsideAStringGivesEveryEntryBeforeIt) {
+  const std::string sample = readFile(examplePath("amateur-sample.json"));
+  const std::string entries = sample.substr(1, sample.rfind('}'));  // from the first '{' to the last '}'
+  std::string json = "[";
+  for (int copy = 0; copy < 100; ++copy) json += (copy == 0 ? "" : ",\r\n") + entries;
+  const ReadResult once = readJson(sample);
+  ASSERT_EQ(once.entries.size(), 35u);
+  for (const char* fault : {R"({\"{"\""]})", R"({\})", R"({"A":1,\"B":2})", R"({"A":[\"]"]})", R"({"A":"a"\"})"}) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(fault) + " in blocks of " + std::to_string(block));
+      const ReadResult read = readJson(json + "," + fault + "]", block);
+      EXPECT_EQ(read.error, kInputPastEnd);
+      ASSERT_EQ(read.entries.size(), 3500u);
+      for (std::size_t i = 0; i < read.entries.size(); ++i) ASSERT_EQ(read.entries[i], once.entries[i % 35]);
     }
   }
 }

@@ -148,13 +148,35 @@ const ReaderCase kKvnCompletenessCases[] = {
      "EPOCH=E;REV_AT_EPOCH=8;MEAN_MOTION_DOT=0;~\n$"},
     {"a first message without REV_AT_EPOCH", kVersion + "EPOCH = E\nELEMENT_SET_NO = 9\nMEAN_MOTION_DOT = 0\n",
      "EPOCH=E;ELEMENT_SET_NO=9;MEAN_MOTION_DOT=0;~\n$"},
-    {"a message without a key of the first, whatever their order",
+    // Only the last message can have been cut: one that the next one's
+    // CCSDS_OMM_VERS line follows is whole with the three keys, even without
+    // a key of the first (E3); the last is judged by the first's keys too.
+    {"a middle message without a key of the first is whole, whatever their order",
      kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" +  // the first
          kVersion + "MEAN_MOTION_DDOT = 0\n" + kThree + "EPOCH = E2\nOBJECT_ID = X\n" +  // same keys, other order
          kVersion + "OBJECT_ID = X\nEPOCH = E3\n" + kThree +                           // no MEAN_MOTION_DDOT
          kVersion + "OBJECT_ID = X\nEPOCH = E4\nUSER_DEFINED_X = 1\n" + kThree + "MEAN_MOTION_DDOT = 0\n",
-     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\nEPOCH=E4;" +
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "\nEPOCH=E4;" +
          kThreeShown + "\n$"},
+    {"the last message without a key of the first",
+     kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" + kVersion +
+         "OBJECT_ID = X\nEPOCH = E2\n" + kThree + kVersion + "OBJECT_ID = X\nEPOCH = E3\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\n$"},
+    {"a first message with a key no other has",
+     kVersion + "EPOCH = E1\nUSER_DEFINED_FOO = 1\n" + kThree + kVersion + "EPOCH = E2\n" + kThree + kVersion +
+         "EPOCH = E3\n" + kThree + kVersion + "EPOCH = E4\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "\nEPOCH=E4;" +
+         kThreeShown + "~\n$"},
+    {"a middle message without one of the three keys",
+     kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nELEMENT_SET_NO = 9\nMEAN_MOTION_DOT = 0\n" +
+         kVersion + "EPOCH = E3\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;ELEMENT_SET_NO=9;MEAN_MOTION_DOT=0;~\nEPOCH=E3;" + kThreeShown + "\n$"},
+    {"a message without a key of the first before a line without =",
+     kVersion + "EPOCH = E1\nOBJECT_ID = X\n" + kThree + kVersion + "EPOCH = E2\n" + kThree + "junk\n",
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"one message, judged by the three keys alone",
+     kVersion + "EPOCH = E1\nOBJECT_ID = X\nUSER_DEFINED_FOO = 1\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n$"},
     {"a cut inside the first and only message", kVersion + "EPOCH = E\nELEMENT_SET_NO = 99\r\n",
      "EPOCH=E;ELEMENT_SET_NO=99;~\n$"},
     {"a cut inside a later message's last value",
@@ -196,6 +218,37 @@ const ReaderCase kKvnLaterKeyCases[] = {
      kFirstMessage + kVersion + "MEAN_ANOMALY = 4\n" + kThree + "ARG_OF_PERICENTER = 3\nEPOCH = E2\n",
      kFirstShown + "EPOCH=E2;ARG_OF_PERICENTER=3;MEAN_ANOMALY=4;" + kThreeShown + "\n$"},
 };
+
+// Keys and lines at the edges of what the reader tells apart.
+const ReaderCase kKvnEdgeCases[] = {
+    // A unit is only a bracketed text at the value's end.
+    {"an unclosed unit is part of the value",
+     kVersion + "INCLINATION = 98.0 [deg\nMEAN_MOTION = 15.5 deg]\nRA_OF_ASC_NODE = 1 [deg] x\n" + kThree,
+     "MEAN_MOTION=15.5 deg];INCLINATION=98.0 [deg;RA_OF_ASC_NODE=1 [deg] x;" + kThreeShown + "\n$"},
+    // Keys of 7, 8 and 9 bytes in the first message are found in the last.
+    {"keys of 7, 8 and 9 bytes",
+     kVersion + "ABCDEFG = 1\nABCDEFGH = 1\nABCDEFGHI = 1\nEPOCH = E1\n" + kThree + kVersion +
+         "ABCDEFG = 2\nABCDEFGH = 2\nABCDEFGHI = 2\nEPOCH = E2\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\n$"},
+    {"an 8-byte key missing from the last message",
+     kVersion + "ABCDEFGH = 1\nEPOCH = E1\n" + kThree + kVersion + "ABCDEFGX = 2\nEPOCH = E2\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "~\n$"},
+    // A key given twice counts once: it hides no missing one.
+    {"a repeated key in the last message, another missing",
+     kVersion + "EPOCH = E1\nOBJECT_ID = X\n" + kThree + kVersion + "EPOCH = E2\nEPOCH = E3\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\n$"},
+    // Only COMMENT alone, or followed by a blank, is a comment.
+    {"a COMMENTS line", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nCOMMENTS x\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"a COMMENTxyz line", kVersion + "EPOCH = E1\n" + kThree + kVersion + "EPOCH = E2\nCOMMENTxyz\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n!62"},
+    {"COMMENT lines", kVersion + "COMMENT\nCOMMENT\tx\nCOMMENT made = today\nEPOCH = E1\n" + kThree,
+     "EPOCH=E1;" + kThreeShown + "\n$"},
+};
+
+TEST(KvnOmmReader, KeysAndLinesAtTheEdgesAreToldApart) {
+  expectEntries(makeKvnOmmReader, kKvnEdgeCases, std::size(kKvnEdgeCases));
+}
 
 TEST(KvnOmmReader, ALaterMessagesKeysAreNamedExactly) {
   expectEntries(makeKvnOmmReader, kKvnLaterKeyCases, std::size(kKvnLaterKeyCases));
@@ -337,6 +390,29 @@ TEST(OmmReaders, AValueOf64KiBIsKeptWholeAndOneByteMoreIsCut) {
   }
 }
 
+// A KVN line that runs over blocks keeps 65,600 bytes: a value's 65,536 and
+// 64 for its key, blanks and "=". A line of exactly 65,600 bytes is kept
+// whole; one byte more (a blank before "=") and its value loses its last
+// byte and is marked cut.
+TEST(KvnOmmReader, ALineThatExactlyFillsItsRoomIsKeptWhole) {
+  for (const std::size_t length : {std::size_t{65'600}, std::size_t{65'601}}) {
+    const std::string key = "OBJECT_NAME" + std::string(length - 65'600 + 50, ' ') + " = ";
+    const std::string line = key + std::string(65'536, 'N');
+    ASSERT_EQ(line.size(), length);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE("a line of " + std::to_string(length) + " bytes in blocks of " + std::to_string(block));
+      BlockByteSource source(kVersion + line + "\nEPOCH = E\n" + kThree, block);
+      const auto reader = makeKvnOmmReader(source);
+      OmmEntry entry;
+      ASSERT_TRUE(reader->nextEntry(entry));
+      EXPECT_EQ(entry.get(OmmField::kObjectName).size(), length == 65'600 ? 65'536u : 65'535u);
+      EXPECT_EQ(entry.isCut(OmmField::kObjectName), length == 65'601);
+      EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
+      EXPECT_FALSE(reader->nextEntry(entry));
+    }
+  }
+}
+
 // What the sets of a file give, one line each: the record's texts of an
 // accepted set, the name of a rejected one after "rejected ", then "!" and
 // the number raised, if any.
@@ -362,6 +438,27 @@ std::vector<std::string> setsOf(ElementFileKind kind, const std::string& bytes) 
   });
   if (raised) sets.push_back("!" + std::to_string(raised));
   return sets;
+}
+
+// A value with an unclosed unit is no number: its set is rejected.
+TEST(KvnOmmReader, AnUnclosedUnitRejectsItsSet) {
+  const std::string kvn = readFile(examplePath("amateur-sample.kvn"));
+  const std::string first = kvn.substr(0, kvn.find("CCSDS_OMM_VERS", 1));
+  const std::string inclination = "INCLINATION = 98.9264\n";
+  ASSERT_NE(first.find(inclination), std::string::npos);
+  struct UnitCase {
+    const char* unit;
+    bool rejected;
+  };
+  for (const UnitCase c : {UnitCase{" [deg]", false}, UnitCase{"[deg]", false}, UnitCase{" [deg", true},
+                           UnitCase{" deg]", true}}) {
+    SCOPED_TRACE(c.unit);
+    std::string message = first;
+    message.insert(message.find(inclination) + inclination.size() - 1, c.unit);
+    const std::vector<std::string> sets = setsOf(ElementFileKind::kKvn, message);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].starts_with("rejected "), c.rejected) << sets[0];
+  }
 }
 
 TEST(OmmReaders, ACsvOrKvnFileCutAnywhereGivesNoWrongSet) {

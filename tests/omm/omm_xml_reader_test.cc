@@ -325,6 +325,65 @@ TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
   }
 }
 
+// Expat keeps back what follows a long token until about as much again has
+// come; when the source fails instead, every entry it has been given still
+// comes, then the source's error as itself (not as a malformed document).
+//
+// A comment of 2.5 MiB before the first entry: no piece can be cut, and the
+// whole document is parsed in one go, the source read on through the
+// replay.
+TEST(XmlOmmReader, TheSourcesErrorDuringTheReplayComesAfterTheEntriesBeforeIt) {
+  const std::string xml = readFile(examplePath("amateur-sample.xml"));
+  const std::size_t root = xml.find('>', xml.find("<ndm")) + 1;
+  const std::string spoken = xml.substr(0, root) + "<!--" + std::string(5 << 19, 'c') + "-->" + xml.substr(root);
+  const std::size_t twelfth = spoken.find("<OBJECT_NAME>ISS (ZARYA)");
+  for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    ASSERT_EQ(readXml(spoken, block).entries.size(), 35u);
+    FailingSource source(spoken.substr(0, twelfth), block);
+    const auto reader = makeXmlOmmReader(source);
+    OmmEntry entry;
+    int entries = 0;
+    const int error = testing::raisedNumber([&] {
+      while (reader->nextEntry(entry)) ++entries;
+    });
+    EXPECT_EQ(entries, 11);
+    EXPECT_EQ(error, kMediumError);
+  }
+}
+
+// A comment a little longer than the 64 KiB a parser is given at once, at
+// the start of the last piece, then entries, then the source's error: the
+// piece's last part, shorter than what the comment left unparsed, is kept
+// back by expat, and its entries still come.
+TEST(XmlOmmReader, TheSourcesErrorInTheLastPieceComesAfterItsEntries) {
+  const std::string xml = readFile(examplePath("amateur-sample.xml"));
+  const std::size_t first = xml.find("<omm");
+  const std::string entries = xml.substr(first, xml.rfind("</omm>") + 6 - first);
+  std::string head = xml.substr(0, first);
+  while (head.size() < 128 * 1024) head += entries;
+  // The first piece ends with the first entry that ends past 128 KiB.
+  head.resize(head.find("</omm>", 128 * 1024 - 6) + 6);
+  for (const std::size_t comment : {std::size_t{66'000}, std::size_t{70'000}, std::size_t{80'000}, std::size_t{100'000}}) {
+    const std::string document =
+        head + "<!--" + std::string(comment, 'c') + "-->" + entries.substr(0, entries.find("<OBJECT_NAME>ISS"));
+    int expected = 0;
+    for (std::size_t at = 0; (at = document.find("</omm>", at)) != std::string::npos; ++at) ++expected;
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+      SCOPED_TRACE("a comment of " + std::to_string(comment) + " bytes, blocks of " + std::to_string(block));
+      FailingSource source(document, block);
+      const auto reader = makeXmlOmmReader(source);
+      OmmEntry entry;
+      int given = 0;
+      const int error = testing::raisedNumber([&] {
+        while (reader->nextEntry(entry)) ++given;
+      });
+      EXPECT_EQ(given, expected);
+      EXPECT_EQ(error, kMediumError);
+    }
+  }
+}
+
 TEST(XmlOmmReader, AReaderLeftUnfinishedEndsAtOnce) {
   // Far more entries than the parse runs ahead by.
   std::string xml = "<ndm>";
@@ -385,6 +444,57 @@ TEST(XmlOmmReader, NestingWithinTheBoundIsRead) {
   EXPECT_EQ(read.error, 0);
   ASSERT_EQ(read.entries.size(), 1u);
   EXPECT_EQ(field(read.entries[0], OmmField::kObjectName), "A");
+}
+
+// The bound is 1024 levels, the root counted: an element at level 1024 is
+// read, one at level 1025 makes the document malformed after the entries
+// before it.
+TEST(XmlOmmReader, NestingOfExactly1024LevelsIsReadAnd1025IsNot) {
+  for (const int levels : {1024, 1025}) {
+    // ndm and omm are the first two levels.
+    const std::string xml =
+        ndm(named("A") + "<omm>" + nest(levels - 2) + "<metadata><OBJECT_NAME>B</OBJECT_NAME></metadata></omm>");
+    for (const std::size_t block : {std::size_t{1}, std::size_t{65536}}) {
+      for (const std::size_t pieces : kPieces) {
+        SCOPED_TRACE(std::to_string(levels) + " levels in blocks of " + std::to_string(block) + ", pieces of " +
+                     std::to_string(pieces));
+        const ReadResult read = readXml(xml, block, pieces);
+        EXPECT_EQ(read.error, levels == 1024 ? 0 : kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), levels == 1024 ? 2u : 1u);
+      }
+    }
+  }
+}
+
+// The bound is 4 MiB from one tag to the next: a value's text that brings
+// its end tag exactly 4,194,304 bytes after its start tag is read, one byte
+// more is not. The bound is judged where a block ends, so the end tag stands
+// where one does (the document is parsed in one go past its first 2 MiB,
+// in blocks that all end at multiples of 4096 bytes).
+TEST(XmlOmmReader, ExactlyFourMebibytesBetweenTwoTagsIsReadAndOneByteMoreIsNot) {
+  const std::string startTag = "<OBJECT_NAME>";
+  for (const std::size_t distance : {std::size_t{4'194'304}, std::size_t{4'194'305}}) {
+    std::string xml = ndm(named("A") + named("B") + "<omm><metadata>");
+    xml.resize(xml.rfind("\n</ndm>"));
+    // The start tag where its end tag, `distance` bytes on, begins a block.
+    const std::size_t padding = (65536 - (xml.size() + distance) % 65536) % 65536;
+    xml += std::string(padding, ' ') + startTag;
+    xml += std::string(distance - startTag.size(), 'N');
+    ASSERT_EQ(xml.size() % 65536, 0u);
+    xml += "</OBJECT_NAME></metadata></omm>\n</ndm>\n";
+    for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+      SCOPED_TRACE(std::to_string(distance) + " bytes between the tags, in blocks of " + std::to_string(block));
+      const ReadResult read = readXml(xml, block);
+      if (distance == 4'194'304) {
+        EXPECT_EQ(read.error, 0);
+        ASSERT_EQ(read.entries.size(), 3u);
+        EXPECT_EQ(field(read.entries[2], OmmField::kObjectName), std::string(64 * 1024, 'N'));
+      } else {
+        EXPECT_EQ(read.error, kInputPastEnd);
+        EXPECT_EQ(read.entries.size(), 2u);
+      }
+    }
+  }
 }
 
 // Cut anywhere, or spoilt by one byte that is not UTF-8, the sample gives

@@ -110,29 +110,34 @@ TEST(ProgramRecords, AnEndingSignalWritesTheRecordsHeldSoFar) {
   TemporaryFolder folder;
   writeFile(folder.file("big.tle"), elementFile(300000));
   bool someHeldRecordsWritten = false;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(signal));
-    const std::string output = folder.file("AMSAT.ITK");
-    ::unlink(output.c_str());
-    const pid_t child = startConverting(folder.path(), "big.tle");
-    ASSERT_GT(child, 0);
-    // Sent once the first block is out, with more records held behind it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (sizeOf(output) <= 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // A signal may land just after a block went out, with nothing held: on a
+  // loaded machine every one of a round can, so rounds go on (a few at
+  // most) until one lands with records held.
+  for (int round = 0; round < 8 && !someHeldRecordsWritten; ++round) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(strsignal(signal));
+      const std::string output = folder.file("AMSAT.ITK");
+      ::unlink(output.c_str());
+      const pid_t child = startConverting(folder.path(), "big.tle");
+      ASSERT_GT(child, 0);
+      // Sent once the first block is out, with more records held behind it.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (sizeOf(output) <= 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      kill(child, signal);
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), signal);
+      const std::string bytes = readFile(output);
+      const int records = countOf(bytes, kRecordEnd);
+      EXPECT_GT(records, 0);
+      EXPECT_LT(records, 300000) << "the run ended before the signal came";
+      EXPECT_EQ(bytes.size(), static_cast<std::size_t>(records) * record) << "a torn or repeated record";
+      if (records % perBlock != 0) someHeldRecordsWritten = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    kill(child, signal);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal);
-    const std::string bytes = readFile(output);
-    const int records = countOf(bytes, kRecordEnd);
-    EXPECT_GT(records, 0);
-    EXPECT_LT(records, 300000) << "the run ended before the signal came";
-    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(records) * record) << "a torn or repeated record";
-    if (records % perBlock != 0) someHeldRecordsWritten = true;
   }
   // Without the ending flush the file would hold whole blocks only.
   EXPECT_TRUE(someHeldRecordsWritten);

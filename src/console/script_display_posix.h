@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "console/display_posix.h"
 #include "console/line_echo.h"
 #include "console/plain_transcript.h"
-#include "console/posix_display.h"
-#include "console/terminal_guard.h"
+#include "console/terminal_guard_posix.h"
 
 namespace tleconv {
 
