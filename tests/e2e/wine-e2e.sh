@@ -147,7 +147,8 @@ held_run() {
   local holder=$!
   exec 7>"$dir/holder.in"
   local waited=0
-  while [ "$(cat "$dir/holder.out" 2>/dev/null)" != held ] && [ "$waited" -lt 600 ]; do
+  # Its standard output is a file: "held" ends with CR LF.
+  while [ "$(tr -d '\r' <"$dir/holder.out" 2>/dev/null)" != held ] && [ "$waited" -lt 600 ]; do
     sleep 0.05
     waited=$((waited + 1))
   done
@@ -157,7 +158,7 @@ held_run() {
   wait "$holder" || true
   (cd "$dir/linux" && "$linux" sample.tle >"$dir/linux.out" 2>/dev/null) || status_linux=$?
   local fault=""
-  [ "$(cat "$dir/holder.out")" = held ] || fault="the holder never held $held"
+  [ "$(tr -d '\r' <"$dir/holder.out")" = held ] || fault="the holder never held $held"
   [ "$status_windows" = 1 ] && [ "$status_linux" = 1 ] ||
     fault="$fault; exit status $status_windows, Linux $status_linux"
   cmp -s "$dir/linux.out" "$dir/windows.out" || fault="$fault; the plain output differs"

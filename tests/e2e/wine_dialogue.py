@@ -199,7 +199,7 @@ def explorer_reason(panes, work, windows, prefix):
     below the screen and before the key is awaited, on the row above
     " Appuyez sur une touche ", so that it is read before the window closes.
     Returns 1 when it does not."""
-    root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
     program_folder = os.path.join(work, "explorer-reason", "program")
     os.makedirs(program_folder)
     shutil.copy(windows, os.path.join(program_folder, "tleconv.exe"))
