@@ -253,7 +253,24 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   return true;
 }
 
-OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
+namespace {
+
+// Why a file of the kind is malformed, for the line on standard error.
+std::string_view malformedText(ElementFileKind kind) {
+  switch (kind) {
+    case ElementFileKind::kCsv: return "malformed CSV";
+    case ElementFileKind::kKvn: return "malformed KVN";
+    case ElementFileKind::kJson: return "malformed JSON";
+    case ElementFileKind::kXml:
+    case ElementFileKind::kMalformedXml: return "malformed XML";
+    case ElementFileKind::kTwoLine: break;
+  }
+  return "malformed file";
+}
+
+}  // namespace
+
+OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) : kind_(kind) {
   switch (kind) {
     case ElementFileKind::kCsv:
       reader_ = makeCsvOmmReader(source);
@@ -269,7 +286,7 @@ OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
       break;
     case ElementFileKind::kTwoLine:
     case ElementFileKind::kMalformedXml:
-      raiseError(kInputPastEnd);
+      raiseErrorBecause(kInputPastEnd, malformedText(kind));
   }
 }
 
@@ -277,7 +294,13 @@ void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
 SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
   OmmEntry& entry = places_[place];
-  if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
+  try {
+    if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
+  } catch (const RaisedError& error) {
+    // A 62 of the reader's own: the file is malformed from here on.
+    if (error.number() != kInputPastEnd || error.systemCode() != 0 || !error.causeText().empty()) throw;
+    raiseErrorBecause(kInputPastEnd, malformedText(kind_));
+  }
   entry.keepOwnTexts();  // the reader reads on before the entry is made
   return SetKind::kPending;
 }

@@ -47,6 +47,7 @@ class OmmSetReader : public SetReader {
   SetKind makePending(std::size_t place, ElementSet& set) override;
 
  private:
+  ElementFileKind kind_;
   std::unique_ptr<OmmReader> reader_;
   // Each place's entry; its texts keep their room from entry to entry.
   std::vector<OmmEntry> places_;
