@@ -1,4 +1,4 @@
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 
 #include <emmintrin.h>
 
@@ -218,14 +218,6 @@ void nameAndCheck(const LineWindow& window, ElementSet& set) {
   cutNameAndCatalog(window, set);
   set.checksumOk = lineCheckDigit(line1) == line1[kLineLength - 1] && lineCheckDigit(line2) == line2[kLineLength - 1];
   recordNameFor(set.nameLine, set.checksumOk, set.recordName);
-}
-
-void recordNameFor(std::string_view nameLine, bool checksumOk, Text& recordName) {
-  if (checksumOk) {
-    recordName.assign(nameLine.substr(0, kRecordNameLength));
-  } else {
-    recordName = joinTexts(joinTexts(nameLine, "         "), kChecksumMark);
-  }
 }
 
 void cutElementSet(const LineWindow& window, ElementSet& set) {

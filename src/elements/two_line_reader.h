@@ -1,4 +1,4 @@
-// The element set reader: NASA two-line element sets out of a stream of
+// The two-line reader: NASA two-line element sets out of a stream of
 // pieces (with the input channel, one field per line).
 //
 // Each call takes three fresh pieces (name line, line 1, line 2), slides one
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "elements/element_set.h"
 #include "elements/line_format.h"
 #include "elements/set_reader.h"
 
@@ -33,39 +34,6 @@ struct LineWindow {
   Text line1;
   Text line2;
 };
-
-// One set as the record needs it: every field's text exactly as cut (and
-// adjusted), because the record both shows some of them and sums their
-// characters, and its value in the precision the record depends on.
-struct ElementSet {
-  Text nameLine;          // the name the set goes by, whole (see nameLineFor)
-  Text recordName;        // 14 characters, or the marked name
-  Text catalogText;       // line 1, columns 3 to 7, an Alpha-5 number decoded
-  Text epochText;         // line 1, columns 19 to 32, prefixed and zero filled
-  Text decayText;         // line 1, columns 34 to 43, last digit fixed
-  Text elementSetText;    // line 1, columns 65 to 68
-  Text inclinationText;   // line 2, columns 9 to 16
-  Text nodeText;          // line 2, columns 18 to 25
-  Text eccentricityText;  // line 2, columns 27 to 33
-  Text perigeeText;       // line 2, columns 35 to 42
-  Text anomalyText;       // line 2, columns 44 to 51
-  Text motionText;        // line 2, columns 53 to 63
-  Text revText;           // line 2, columns 64 to 68
-  double epoch = 0;
-  float decay = 0;
-  double elementSet = 0;
-  double inclination = 0;
-  double node = 0;
-  double eccentricity = 0;  // the field divided by ten seven times in double precision
-  double perigee = 0;
-  double anomaly = 0;
-  double motion = 0;
-  double rev = 0;
-  bool checksumOk = false;
-};
-
-// The marked name's tail after the name line and nine blanks.
-inline constexpr char kChecksumMark[] = "(erreur checksum 2-L)";
 
 // Reads the sets of one two-line input. A set is rejected when a line is not
 // 69 characters long; only nameLine and catalogText are then set. A pending
@@ -103,11 +71,6 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
 // Then the name and the check: the catalog text, the name line, whether both
 // check digits match, and the record name.
 void nameAndCheck(const LineWindow& window, ElementSet& set);
-
-// The name a record gives its set: with matching check digits the name
-// line's first 14 characters, otherwise the whole name line, nine blanks and
-// the checksum mark.
-void recordNameFor(std::string_view nameLine, bool checksumOk, Text& recordName);
 
 // Both steps: every field of the set.
 void cutElementSet(const LineWindow& window, ElementSet& set);

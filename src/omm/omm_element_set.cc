@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
@@ -253,25 +254,7 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   return true;
 }
 
-OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
-  switch (kind) {
-    case ElementFileKind::kCsv:
-      reader_ = makeCsvOmmReader(source);
-      break;
-    case ElementFileKind::kKvn:
-      reader_ = makeKvnOmmReader(source);
-      break;
-    case ElementFileKind::kJson:
-      reader_ = makeJsonOmmReader(source);
-      break;
-    case ElementFileKind::kXml:
-      reader_ = makeXmlOmmReader(source);
-      break;
-    case ElementFileKind::kTwoLine:
-    case ElementFileKind::kMalformedXml:
-      raiseError(kInputPastEnd);
-  }
-}
+OmmSetReader::OmmSetReader(std::unique_ptr<OmmReader> reader) : reader_(std::move(reader)) {}
 
 void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
