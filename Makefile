@@ -4,8 +4,6 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD := build/default
-PROGRAM := $(BUILD)/src/tleconv
-WINDOWS_PROGRAM := build/windows/tleconv.exe
 RUN_PROGRAM := build/run/src/tleconv
 # Ninja, when installed, compiles the sources of every layer side by side
 # (make's generator waits for each library before the next one's sources),
@@ -74,6 +72,9 @@ dist: windows deps-run
 # build's, the packages, the tests of the threads (the set makers', the XML
 # reader's) under ThreadSanitizer, then a short run of every fuzz target.
 # Each stage prints its name and wall time as it ends; the total comes last.
+# The end-to-end runs are the tests labelled e2e (tests/e2e), which the test
+# preset default leaves out: the preset e2e runs them, each as its own stage,
+# the wine one after the Windows build.
 STAGE := scripts/stage.sh
 SUBMAKE := $(MAKE) --no-print-directory
 test:
@@ -82,10 +83,10 @@ test:
 	@$(STAGE) "build" $(SUBMAKE) build
 	@$(STAGE) "packages" $(SUBMAKE) dist
 	@$(STAGE) "tests" ctest --preset default
-	@$(STAGE) "valgrind end-to-end" scripts/valgrind-e2e.sh $(PROGRAM)
+	@$(STAGE) "valgrind end-to-end" ctest --preset e2e -R '^EndToEnd\.UnderValgrind$$'
 	@$(STAGE) "Windows tests under wine" $(SUBMAKE) windows-tests
 	@$(STAGE) "Windows library features" scripts/check-library-features.sh
-	@$(STAGE) "wine end-to-end" scripts/wine-e2e.sh $(WINDOWS_PROGRAM) $(PROGRAM)
+	@$(STAGE) "wine end-to-end" ctest --preset e2e -R '^EndToEnd\.UnderWineAgainstLinux$$'
 	@$(STAGE) "package check" scripts/check-dist.sh
 	@$(STAGE) "AddressSanitizer" $(SUBMAKE) asan
 	@$(STAGE) "ThreadSanitizer" $(SUBMAKE) tsan
@@ -93,11 +94,14 @@ test:
 	@$(STAGE) end
 
 test-quick: build
-	ctest --preset default -LE sweep
+	ctest --preset default -LE '^(sweep|e2e)$$'
 
-# Every folder of src/ uses only the folders below it (scripts/check-layers).
+# Every folder of src/ uses only the folders below it (scripts/check-layers),
+# and every file that uses one platform says so in its name
+# (scripts/check-platform-names).
 check-layers: deps
 	scripts/check-layers
+	scripts/check-platform-names
 
 asan: deps
 	cmake --preset asan >/dev/null

@@ -37,5 +37,5 @@ run "50 MB of commas" commas.txt
 { head -c 100001 /dev/zero | tr '\0' '"'; printf '\r\nname\r\n'; } >quotes.txt
 run "100,001 double quotes (one unclosed)" quotes.txt
 
-python3 "$here/make_catalog.py" 200000 catalog.tle
+python3 "$here/../tests/support/make_catalog.py" 200000 catalog.tle
 run "200,000 valid sets (for scale)" catalog.tle

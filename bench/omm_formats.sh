@@ -21,7 +21,7 @@ now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 catalog() {  # catalog SETS STEM: STEM.tle and its four OMM files
-  python3 "$here/make_catalog.py" "$1" "$2.tle"
+  python3 "$here/../tests/support/make_catalog.py" "$1" "$2.tle"
   python3 "$here/make_omm_catalogs.py" "$2.tle" "$2"
 }
 

@@ -26,7 +26,7 @@ now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "generating $sets sets..."
-python3 "$here/make_catalog.py" "$sets" "$work/catalog.tle"
+python3 "$here/../tests/support/make_catalog.py" "$sets" "$work/catalog.tle"
 input_bytes=$(stat -c %s "$work/catalog.tle")
 
 # One run to learn the output's size.
@@ -88,7 +88,7 @@ awk -v a="$a" -v w="$w" -v b="$b" -v c="$c" \
 echo
 echo "peak memory without a terminal (GNU time, maximum resident set):"
 for n in 10000 1000000; do
-  python3 "$here/make_catalog.py" "$n" "$work/mem.tle"
+  python3 "$here/../tests/support/make_catalog.py" "$n" "$work/mem.tle"
   rm -f "$work/AMSAT.ITK"
   kb=$(cd "$work" && /usr/bin/time -f %M "$program" mem.tle </dev/null 2>&1 >/dev/null | tail -n 1)
   printf '  %9d sets: %6d KiB\n' "$n" "$kb"

@@ -1,5 +1,5 @@
-// Eight bytes at a time: a word's bytes as lanes that tests and sums treat
-// each on its own, with no carry from one lane into the next.
+// Eight bytes at a time: a word's bytes as lanes that sums treat each on its
+// own, with no carry from one lane into the next.
 #pragma once
 
 #include <bit>
@@ -8,9 +8,6 @@
 #include <cstring>
 
 namespace tleconv {
-
-inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 // The eight bytes at `bytes` as one word, the first in the lowest lane.
 inline std::uint64_t loadLanes(const char* bytes) {
@@ -54,26 +51,6 @@ inline ShortLanes loadShortLanes(const char* bytes, std::size_t n) {
   }
   return lanes;
 }
-
-// Each lane of the word that is 0: 0x80 in its place, 0 elsewhere. A lane is
-// 0 when neither its high bit nor the high bit of its low seven bits plus
-// 0x7F is set; the sums stay within their lanes, so the marks are exact.
-inline std::uint64_t zeroLanes(std::uint64_t word) {
-  return ~(word | ((word & ~kHighBits) + kEveryByte * 0x7F)) & kHighBits;
-}
-
-// Each lane below `bound` (1 to 128), marked the same way.
-inline std::uint64_t lanesBelow(std::uint64_t word, std::uint8_t bound) {
-  return ~(word | ((word & ~kHighBits) + kEveryByte * (0x80 - bound))) & kHighBits;
-}
-
-// Each lane that holds the byte `c`, marked the same way.
-inline std::uint64_t lanesEqualTo(std::uint64_t word, char c) {
-  return zeroLanes(word ^ (kEveryByte * static_cast<std::uint8_t>(c)));
-}
-
-// The index of the first marked lane of a word with at least one mark.
-inline int firstMarkedLane(std::uint64_t marks) { return std::countr_zero(marks) / 8; }
 
 // The eight digit values 0 to 9 of a word, the first in the lowest lane, as
 // the number they spell with the first digit leading. Each step joins

@@ -36,21 +36,11 @@ std::int16_t storeInteger(Extended value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
 Extended twoToTheXMinusOne(Extended x) {
   // f2xm1 works on the top of the x87 stack in place.
   __asm__("f2xm1" : "+t"(x));
   return x;
 }
-bool usesX87TwoToTheXMinusOne() { return true; }
-#else
-Extended twoToTheXMinusOne(Extended x) {
-  // ln 2 to extended precision; expm1 keeps the small results accurate.
-  constexpr Extended kLn2 = 0.693147180559945309417232121458176568075L;
-  return std::expm1(x * kLn2);
-}
-bool usesX87TwoToTheXMinusOne() { return false; }
-#endif
 
 Extended computedPowerOfTen(int n) {
   // Step 1: the exponent of two, t = n log2(10), split into its whole part F

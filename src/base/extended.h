@@ -70,12 +70,9 @@ inline Extended divideExtended(Extended a, Extended b) {
   return a / b;
 }
 
-// 2^x - 1 for |x| <= 1, rounded once to the extended format. On x86-64 this is
-// the x87 f2xm1 instruction, so the rounding is that of a 64-bit-significand
-// unit; elsewhere a portable evaluation stands in (usesX87TwoToTheXMinusOne
-// tells which one this build has).
+// 2^x - 1 for |x| <= 1, rounded once to the extended format: the x87 f2xm1
+// instruction, so the rounding is that of a 64-bit-significand unit.
 Extended twoToTheXMinusOne(Extended x);
-bool usesX87TwoToTheXMinusOne();
 
 // 10^n as the extended arithmetic forms it when no exact constant serves:
 // t = n x log2(10), rounded; F = floor(t); f = t - F; h = 2^(f/2) - 1, rounded;

@@ -1,9 +1,8 @@
 #include "console/beep_queue.h"
 
-#include <time.h>
-
 #include <algorithm>
 
+#include "console/pause.h"
 #include "console/standard_output.h"
 
 namespace tleconv {
@@ -49,9 +48,7 @@ void BeepQueue::waitUntilQuiet() {
     const auto now = Clock::now();
     if (now >= soundingUntil_) return;
     const auto until = queued_.empty() ? soundingUntil_ : std::min(queued_.front(), soundingUntil_);
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
-    timespec pause{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
-    ::nanosleep(&pause, nullptr);  // woken early by a signal: the loop looks again
+    pauseFor(std::chrono::duration_cast<std::chrono::nanoseconds>(until - now));  // the loop looks again
   }
 }
 

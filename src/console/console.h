@@ -126,6 +126,9 @@ class Console {
   void refresh() { display_.show(state_, false); }
   // Shows the cells now.
   void present() { display_.show(state_, true); }
+  // Shows what the display can before the program waits for something other
+  // than a key (Display::showBeforeWait).
+  void presentBeforeWait() { display_.showBeforeWait(state_); }
 
   const ConsoleState& state() const { return state_; }
   ConsoleState& state() { return state_; }

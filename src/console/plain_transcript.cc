@@ -3,6 +3,8 @@
 #include "console/screen_renderer.h"
 #include "console/standard_output.h"
 
+#include <utility>
+
 namespace tleconv {
 
 namespace {
@@ -12,7 +14,12 @@ constexpr std::chrono::milliseconds kScriptFlushInterval{100};
 
 }  // namespace
 
-PlainTranscript::PlainTranscript() { script_.reserve(kScriptBlock); }
+PlainTranscript::PlainTranscript()
+    : PlainTranscript([](std::string_view text) { writeStandardOutput(text); }, [] { return Clock::now(); }) {}
+
+PlainTranscript::PlainTranscript(Writer write, Now now) : write_(std::move(write)), now_(std::move(now)) {
+  script_.reserve(kScriptBlock);
+}
 
 PlainTranscript::~PlainTranscript() {
   if (!finished_) flush();
@@ -23,7 +30,7 @@ void PlainTranscript::show(const ConsoleState& state, bool now) {
     editing_ = true;
     writeRowsBefore(state, state.row);
   }
-  if (now || Clock::now() - lastFlushAt_ >= kScriptFlushInterval) flush();
+  if (now || now_() - lastFlushAt_ >= kScriptFlushInterval) flush();
 }
 
 // A row already written at a prompt is not written again when it scrolls off.
@@ -60,9 +67,9 @@ void PlainTranscript::writeScreenRows(const ConsoleState& state) {
 }
 
 void PlainTranscript::flush() {
-  lastFlushAt_ = Clock::now();
+  lastFlushAt_ = now_();
   if (script_.empty()) return;
-  writeStandardOutput(script_);
+  write_(script_);
   script_.clear();
 }
 

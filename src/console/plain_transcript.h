@@ -11,7 +11,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -19,7 +21,14 @@ namespace tleconv {
 
 class PlainTranscript {
  public:
+  using Clock = std::chrono::steady_clock;
+  using Writer = std::function<void(std::string_view)>;
+  using Now = std::function<Clock::time_point()>;
+
+  // Onto standard output, timed by the steady clock.
   PlainTranscript();
+  // Onto `write`, timed by `now` (a test's own clock).
+  PlainTranscript(Writer write, Now now);
   ~PlainTranscript();  // writes what is still held back
 
   // The console was shown; `now` comes before a key is awaited. When a line's
@@ -28,6 +37,9 @@ class PlainTranscript {
   // are written then, and whoever reads the transcript sees the outcome
   // before the answer is typed.
   void show(const ConsoleState& state, bool now);
+  // The program is about to wait for something other than a key: what is
+  // held back goes out, and no row is written before it is final.
+  void showBeforeWait() { flush(); }
   // The line being edited is done: the next wait for a key begins a new one.
   void lineDone() { editing_ = false; }
   void rowScrolledOff(const Cell* cells, int width);
@@ -37,13 +49,13 @@ class PlainTranscript {
   bool finished() const { return finished_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   // The rows not yet out above row `end`.
   void writeRowsBefore(const ConsoleState& state, int end);
   void writeScreenRows(const ConsoleState& state);
   void flush();
 
+  Writer write_;
+  Now now_;
   std::string script_;
   Clock::time_point lastFlushAt_{};
   bool finished_ = false;

@@ -39,6 +39,11 @@ class Display {
   // a second); with `now` true it shows them before it returns (before a key
   // is awaited).
   virtual void show(const ConsoleState& state, bool now) = 0;
+  // The program is about to wait for something other than a key (the bytes
+  // of a stream): the display shows what it can before the wait. The
+  // default shows the cells now; a display that writes each row only once it
+  // is final writes what it holds of those.
+  virtual void showBeforeWait(const ConsoleState& state) { show(state, true); }
   // Row 1 is about to be lost by a scroll; `cells` holds its `width` cells.
   virtual void rowScrolledOff(const Cell* cells, int width) = 0;
   // The whole screen is about to be cleared (clearScreen, byte 0x0C); `state`

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/script_display.h"
-#include "console/terminal_display.h"
+#include "console/script_display_posix.h"
+#include "console/terminal_display_posix.h"
 
 namespace tleconv {
 

@@ -2,19 +2,19 @@
 // and output.
 //
 // With standard output on a terminal that can show it, the console is
-// painted there (terminal_display.h), in colour unless NO_COLOR is set and
-// not empty. Otherwise (no terminal, or TERM unset, empty or "dumb") it goes
-// out as plain text lines (script_display.h). With standard input on a
-// terminal the keys are read one by one in raw mode, and when the screen is
-// not painted the line being edited is echoed on standard error; otherwise
+// painted there (terminal_display_posix.h), in colour unless NO_COLOR is set
+// and not empty. Otherwise (no terminal, or TERM unset, empty or "dumb") it
+// goes out as plain text lines (script_display_posix.h). With standard input
+// on a terminal the keys are read one by one in raw mode, and when the screen
+// is not painted the line being edited is echoed on standard error; otherwise
 // standard input's bytes are the keys as from a file (LF, CR or CR LF is
-// Enter; raw_keyboard.h).
+// Enter; raw_keyboard_posix.h).
 #pragma once
 
 #include <memory>
 
-#include "console/posix_display.h"
-#include "console/raw_keyboard.h"
+#include "console/display_posix.h"
+#include "console/raw_keyboard_posix.h"
 #include "console/terminal.h"
 
 namespace tleconv {

@@ -13,6 +13,7 @@
 
 #include "base/code_page_437.h"
 #include "base/ending_flush.h"
+#include "base/exit_status.h"
 #include "base/x87_precision.h"
 #include "console/beep_queue.h"
 #include "console/console.h"
@@ -304,6 +305,7 @@ class PlainDisplay : public Display {
   }
 
   void show(const ConsoleState& state, bool now) override { transcript_.show(state, now); }
+  void showBeforeWait(const ConsoleState&) override { transcript_.showBeforeWait(); }
   void rowScrolledOff(const Cell* cells, int width) override { transcript_.rowScrolledOff(cells, width); }
   void screenCleared(const ConsoleState& state) override { transcript_.screenCleared(state); }
   void lineEdited(std::string_view prompt, std::string_view typed, bool done) override {

@@ -9,7 +9,8 @@
 // (ReadConsoleInputW); otherwise standard input's bytes are the keys as from
 // a file (LF, CR or CR LF is Enter). Ctrl+C, Ctrl+Break and closing the
 // window write the records held back (the ending flush, whose lock the
-// terminal sets), give the console back and end the program with status 130.
+// terminal sets), give the console back and end the program with status 130
+// (kExitInterrupted, base/exit_status.h).
 //
 // The console's modes, code pages, colours and cursor are given back as they
 // were found on every way out.
@@ -20,10 +21,6 @@
 #include "console/terminal.h"
 
 namespace tleconv {
-
-// The status of a run that Ctrl+C, Ctrl+Break or closing the window ended,
-// as a shell reports a run that SIGINT ended.
-inline constexpr int kExitInterrupted = 130;
 
 struct WindowsTerminalSettings {
   bool colours = true;       // NO_COLOR is unset or empty

@@ -45,6 +45,27 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   channels.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Append);
   RecordBlock records(channels, kOutputChannel);
 
+  // Before a stream's read waits for bytes to come, what its sets gave is
+  // out: the records held are written and the screen shows the count.
+  channels.callBeforeWait(kInputChannel, [&] {
+    const int place = currentErrorPlace();
+    setErrorPlace(kPlaceWriteRecord);
+    records.flush();
+    setErrorPlace(kPlaceRedrawCount);
+    console.presentBeforeWait();
+    setErrorPlace(place);
+  });
+  // The call goes with the records it writes, however the pass ends.
+  struct CallRemoval {
+    ChannelTable& channels;
+    ~CallRemoval() {
+      try {
+        channels.callBeforeWait(kInputChannel, nullptr);
+      } catch (...) {
+      }
+    }
+  } callRemoval{channels};
+
   // Every set of the input: the sets of a two-line file, or the entries of an
   // OMM file, each as the set its lines would give. A rejected one gets its
   // red message only; an accepted one is counted (with a red message when a

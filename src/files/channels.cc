@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -75,6 +76,31 @@ struct ChannelTable::Channel {
   std::size_t position = 0;  // the next byte to read
   bool dataEnded = false;    // the physical end or a 0x1A met: no block follows
   bool stream = false;       // a FIFO, a pipe or a device: bytes come as they come
+  // The bytes of the line end that follows the physical end (CR LF, for a
+  // file that no probe has given its own), not yet read.
+  std::size_t lineEndLeft = 0;
+  bool physicalEnd = false;  // the file's read has given 0: it is never asked again
+  // The line end that ended the last field, stepped over only when the next
+  // byte is needed, so that a field is given as soon as its line end has
+  // come and never waits for the byte after it.
+  enum class Skip { kNone, kLineFeeds, kOneThenLineFeeds } skip = Skip::kNone;
+  std::function<void()> beforeWait;  // called before a read that would wait
+
+  // Reads the file's next bytes into [at, at + room); after its physical end
+  // the line end that follows it. 0 at the end of both.
+  std::size_t readData(FileSystem& files, char* at, std::size_t room) {
+    if (!physicalEnd) {
+      if (beforeWait && files.readWouldWait(file)) beforeWait();
+      const std::size_t got = files.read(file, at, room);
+      if (got > 0) return got;
+      physicalEnd = true;
+    }
+    static constexpr char kLineEnd[] = "\r\n";
+    const std::size_t put = std::min(room, lineEndLeft);
+    std::memcpy(at, kLineEnd + (2 - lineEndLeft), put);
+    lineEndLeft -= put;
+    return put;
+  }
 
   // Makes sure a byte is waiting at the read position, reading the next block
   // when the current one is used up. False when the data are exhausted.
@@ -82,7 +108,8 @@ struct ChannelTable::Channel {
     if (position < filled) return true;
     if (dataEnded) return false;
     position = 0;
-    filled = files.read(file, block.get(), kBlockSize);
+    filled = 0;
+    filled = readData(files, block.get(), kBlockSize);
     if (filled == 0) {
       dataEnded = true;
       return false;
@@ -111,7 +138,7 @@ struct ChannelTable::Channel {
         filled -= position;
         position = 0;
       }
-      const std::size_t got = files.read(file, block.get() + filled, kBlockSize - filled);
+      const std::size_t got = readData(files, block.get() + filled, kBlockSize - filled);
       if (got == 0) {
         dataEnded = true;
         return;
@@ -124,6 +151,18 @@ struct ChannelTable::Channel {
   // The byte at the read position (0 to 255), or -1 at the end of the data.
   int peek(FileSystem& files) {
     return ready(files) ? static_cast<unsigned char>(block[position]) : -1;
+  }
+
+  // Steps over what is left of the line end that ended the last field.
+  void skipLineEnd(FileSystem& files) {
+    const Skip left = skip;
+    if (left == Skip::kNone) return;
+    skip = Skip::kNone;
+    if (left == Skip::kOneThenLineFeeds) {
+      const int next = peek(files);
+      if (next == '\r' || next == '\n') ++position;
+    }
+    while (peek(files) == '\n') ++position;
   }
 
   // Appends bytes to the field up to the first byte that `findEnd` finds.
@@ -141,29 +180,25 @@ struct ChannelTable::Channel {
   }
 
   // The delimiter rule, for the byte that ended a field (-1: the data ended).
-  void consumeDelimiter(FileSystem& files, int delimiter) {
+  // A CR is followed by any number of LFs, an LF by one CR or LF and then
+  // any number of LFs: all of them are stepped over before the next byte is
+  // read.
+  void consumeDelimiter(int delimiter) {
     switch (delimiter) {
       case ',':
         ++position;
         return;
       case '\r':
         ++position;
-        skipLineFeeds(files);
+        skip = Skip::kLineFeeds;
         return;
-      case '\n': {
+      case '\n':
         ++position;
-        const int next = peek(files);
-        if (next == '\r' || next == '\n') ++position;
-        skipLineFeeds(files);
+        skip = Skip::kOneThenLineFeeds;
         return;
-      }
       default:  // after a closing quote: the byte begins the next field
         return;
     }
-  }
-
-  void skipLineFeeds(FileSystem& files) {
-    while (peek(files) == '\n') ++position;
   }
 };
 
@@ -176,7 +211,8 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
   // a DOS user expects. It is never cut: a shortened name could open a
   // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
-  openWith(number, mode, [&] {
+  const InputKind kind = mode == ChannelMode::Input && namesStream(name) ? InputKind::kStream : InputKind::kStoredFile;
+  openWith(number, mode, kind, [&] {
     switch (mode) {
       case ChannelMode::Output:
         return files_.createFile(name);
@@ -192,15 +228,18 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
       return files_.createFile(name);
     }
   });
-  if (mode == ChannelMode::Input) open_.back()->stream = namesStream(name);
 }
 
 void ChannelTable::openStandardInput(int number) {
-  openWith(number, ChannelMode::Input, [&] { return files_.openStandardInput(); });
-  open_.back()->stream = true;
+  openWith(number, ChannelMode::Input, InputKind::kStandardInput, [&] { return files_.openStandardInput(); });
 }
 
 bool ChannelTable::readsStream(int number) { return inputChannel(number).stream; }
+
+void ChannelTable::callBeforeWait(int number, std::function<void()> beforeWait) {
+  Channel& in = inputChannel(number);
+  in.beforeWait = in.stream ? std::move(beforeWait) : nullptr;
+}
 
 bool ChannelTable::namesStream(std::string_view name) const {
   const std::optional<NamedFile> file = files_.fileNamed(name);
@@ -208,7 +247,7 @@ bool ChannelTable::namesStream(std::string_view name) const {
 }
 
 template <typename Opener>
-void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
+void ChannelTable::openWith(int number, ChannelMode mode, InputKind kind, Opener openFile) {
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 
@@ -225,13 +264,22 @@ void ChannelTable::openWith(int number, ChannelMode mode, Opener openFile) {
   opened->number = number;
   opened->mode = mode;
 
-  // The file itself, as the mode opens it.
+  // The file itself, as the mode opens it. No probe gives a stream or
+  // standard input the line end that ends its last line: each is read as
+  // though it had one. Standard input is read as a stream unless it is a
+  // stored file.
   opened->file = openFile();
+  if (kind != InputKind::kStoredFile) {
+    opened->lineEndLeft = 2;
+    opened->stream = kind == InputKind::kStream || files_.isStream(opened->file);
+  }
 
   // The first block is read (Input) or the position moved to the end
   // (Append) before the channel counts as open: a failure here fails the open.
+  // A stream's first bytes may be long in coming: they are awaited when they
+  // are first needed, as every later read of it is.
   try {
-    if (mode == ChannelMode::Input) opened->ready(files_);
+    if (mode == ChannelMode::Input && !opened->stream) opened->ready(files_);
     if (mode == ChannelMode::Append) files_.seekToEnd(opened->file);
   } catch (...) {
     files_.close(opened->file);
@@ -257,7 +305,8 @@ void ChannelTable::readFieldFrom(int number, Text& field) {
     }
   }
 
-  // The spaces before the field.
+  // The rest of the last field's line end, then the spaces before the field.
+  in.skipLineEnd(files_);
   int next;
   while ((next = in.peek(files_)) == ' ') ++in.position;
   if (next < 0) raiseError(kInputPastEnd);
@@ -285,15 +334,20 @@ void ChannelTable::readFieldFrom(int number, Text& field) {
       field.clear();
       raiseError(kInputPastEnd);
     case Stop::kDelimiter:  // the comma or line end that ends the field is stepped over
-      in.consumeDelimiter(files_, next);
+      in.consumeDelimiter(next);
       return;
   }
 }
 
-bool ChannelTable::atEndOf(int number) { return inputChannel(number).peek(files_) < 0; }
+bool ChannelTable::atEndOf(int number) {
+  Channel& in = inputChannel(number);
+  in.skipLineEnd(files_);
+  return in.peek(files_) < 0;
+}
 
 std::string_view ChannelTable::peekBytesFrom(int number, std::size_t wanted) {
   Channel& in = inputChannel(number);
+  in.skipLineEnd(files_);
   if (!in.ready(files_)) return {};
   in.fill(files_, wanted);
   return {in.block.get() + in.position, in.filled - in.position};
@@ -301,6 +355,7 @@ std::string_view ChannelTable::peekBytesFrom(int number, std::size_t wanted) {
 
 std::string_view ChannelTable::readBytesFrom(int number) {
   Channel& in = inputChannel(number);
+  in.skipLineEnd(files_);
   if (!in.ready(files_)) return {};
   const std::string_view bytes(in.block.get() + in.position, in.filled - in.position);
   in.position = in.filled;
@@ -309,6 +364,7 @@ std::string_view ChannelTable::readBytesFrom(int number) {
 
 void ChannelTable::skipBytesFrom(int number, std::size_t n) {
   Channel& in = inputChannel(number);
+  in.skipLineEnd(files_);
   while (n > 0 && in.ready(files_)) {
     const std::size_t step = std::min(n, in.filled - in.position);
     in.position += step;

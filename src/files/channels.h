@@ -9,6 +9,7 @@
 // meets it and never at closing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,18 +38,32 @@ class ChannelTable {
   // empty name raises 64, a
   // number already open 55 (the open channel stays as it was); Output
   // creates or empties the file; Input reads its first block before it
-  // returns; Append opens the file (creating it when missing) at its end.
+  // returns (a stored file's: a stream's first read waits until its bytes
+  // are first needed); Append opens the file (creating it when missing) at
+  // its end.
+  // A stream opened for Input is read as though a CR LF followed its
+  // physical end, the line end a probe gives a stored file; none is ever
+  // written to it.
   void openChannel(int number, std::string_view name, ChannelMode mode);
   // Opens standard input as the Input channel `number`, as openChannel does
-  // a named file.
+  // a named file. Its data are its bytes from its current position on, as
+  // though a CR LF followed its physical end (the line end a probe gives a
+  // stored file), up to the first 0x1A; it is a stream unless it is a stored
+  // file.
   void openStandardInput(int number);
   // Whether the name leads to a stream (a FIFO, a pipe, a device) rather
   // than a stored file: its bytes can be read only once, as they come, and
   // it is never written to. Opens nothing.
   bool namesStream(std::string_view name) const;
-  // Whether the Input channel reads a stream (standard input, or a name
-  // that leads to one): a read may wait for the bytes to come.
+  // Whether the Input channel reads a stream (standard input that is no
+  // stored file, or a name that leads to a stream): a read may wait for the
+  // bytes to come.
   bool readsStream(int number);
+  // Has the Input channel call `beforeWait` before each read that would
+  // wait for the stream's bytes to come, so that the reader shows what it
+  // has done first; a stored file's reads never wait. An error it raises
+  // passes through the read, which is then not made.
+  void callBeforeWait(int number, std::function<void()> beforeWait);
 
   // The next field of an Input channel. The data ending while spaces are
   // skipped, inside a plain field or before a closing quote raises 62.
@@ -100,9 +115,11 @@ class ChannelTable {
   Channel& channel(int number);
   Channel& inputChannel(int number);
   Channel& outputChannel(int number);
+  // What an Input channel reads.
+  enum class InputKind { kStoredFile, kStream, kStandardInput };
   // Opens a channel whose file `openFile` opens.
   template <typename Opener>
-  void openWith(int number, ChannelMode mode, Opener openFile);
+  void openWith(int number, ChannelMode mode, InputKind kind, Opener openFile);
   // Hands the bytes to the system in one request; 61 when it stores fewer.
   void put(Channel& out, const char* data, std::size_t size);
 

@@ -67,6 +67,17 @@ class FileSystem {
   // Writes the bytes at the position, asking again after a short write;
   // gives how many were stored, which is fewer than `size` after a failure.
   virtual std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept = 0;
+
+  // For a reader of a stream, which must show what it has done before it
+  // waits for more. Neither raises.
+  //
+  // Whether the open file is a stream (a FIFO, a pipe, a device) rather than
+  // a stored file; what cannot be told counts as a stream.
+  virtual bool isStream(Handle file) noexcept = 0;
+  // Whether a read of the file now would wait for bytes to come: none are
+  // waiting, and the writer has not gone. False for a stored file, and when
+  // the system cannot tell (the read then waits as it must).
+  virtual bool readWouldWait(Handle file) noexcept = 0;
 };
 
 }  // namespace tleconv

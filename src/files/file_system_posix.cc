@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +329,22 @@ std::size_t PosixFileSystem::writeWithoutRaising(Handle file, const char* data, 
   }
   errno = savedErrno;
   return stored;
+}
+
+bool PosixFileSystem::isStream(Handle file) noexcept {
+  struct stat info;
+  return ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode);
+}
+
+bool PosixFileSystem::readWouldWait(Handle file) noexcept {
+  // Nothing waiting and no end reached: no event at all (a writer that has
+  // gone shows as POLLHUP, an end of file as POLLIN).
+  pollfd waiting{file, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&waiting, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 0;
 }
 
 }  // namespace tleconv

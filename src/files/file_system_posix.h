@@ -47,6 +47,8 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::uint64_t> position(Handle file) noexcept override;
   bool truncate(Handle file, std::uint64_t size) noexcept override;
   std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
+  bool isStream(Handle file) noexcept override;
+  bool readWouldWait(Handle file) noexcept override;
 
  private:
   // The path the operating system is given for a name: relative names are

@@ -251,4 +251,27 @@ std::size_t WindowsFileSystem::writeWithoutRaising(Handle file, const char* data
   return stored;
 }
 
+bool WindowsFileSystem::isStream(Handle file) noexcept {
+  HANDLE handle = handleOrNull(file);
+  return handle == nullptr || ::GetFileType(handle) != FILE_TYPE_DISK;
+}
+
+bool WindowsFileSystem::readWouldWait(Handle file) noexcept {
+  HANDLE handle = handleOrNull(file);
+  if (handle == nullptr) return false;
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return false;
+    case FILE_TYPE_PIPE: {
+      // A pipe whose writer has gone fails the peek: its read ends at once.
+      DWORD waiting = 0;
+      return ::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0;
+    }
+    default:
+      // A device whose bytes cannot be counted without taking them: its read
+      // may always wait.
+      return true;
+  }
+}
+
 }  // namespace tleconv

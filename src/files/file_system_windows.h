@@ -47,6 +47,8 @@ class WindowsFileSystem : public FileSystem {
   std::optional<std::uint64_t> position(Handle file) noexcept override;
   bool truncate(Handle file, std::uint64_t size) noexcept override;
   std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
+  bool isStream(Handle file) noexcept override;
+  bool readWouldWait(Handle file) noexcept override;
 
  private:
   // The path the wide calls are given for a name: full, and in the long form

@@ -45,7 +45,6 @@ constexpr Binary kExactPowers[19] = {
     exactPower(10), exactPower(11), exactPower(12), exactPower(13), exactPower(14),
     exactPower(15), exactPower(16), exactPower(17), exactPower(18)};
 
-#if defined(__x86_64__) || defined(__i386__)
 // The x87 extended layout: 64 significand bits with the leading one written
 // out, then the sign and the 15-bit exponent biased by 16383.
 constexpr int kExponentBias = 16383;
@@ -73,15 +72,6 @@ Binary binaryOf(const ExtendedBits& bits) {
 }
 
 Binary binaryOf(Extended positive) { return binaryOf(bitsOf(positive)); }
-#else
-// Elsewhere the library splits the value: frexp gives 0.5 <= f < 1 exactly,
-// and f x 2^64 is the whole significand.
-Binary binaryOf(Extended positive) {
-  int exponent = 0;
-  const Extended fraction = std::frexp(positive, &exponent);
-  return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
-}
-#endif
 
 // The computed powers the values of an element set need again and again
 // (eccentricities and decays below 0.000488 use n = 19 to 30, whole numbers
@@ -243,7 +233,6 @@ int writeDecimal(std::uint64_t whole, char* out) {
 // bits without a trip through the floating unit's memory format.
 GeneralWholeDigits generateWholeDigits(Extended value) {
   GeneralWholeDigits result;
-#if defined(__x86_64__) || defined(__i386__)
   const ExtendedBits bits = bitsOf(value);
   // Step 1: zero of either sign is the digit 0, not negative.
   if (bits.significand == 0 && bits.biasedExponent == 0) return result;
@@ -255,12 +244,6 @@ GeneralWholeDigits generateWholeDigits(Extended value) {
   // Step 3: the magnitude a = s x 2^e with 1 <= s < 2.
   result.negative = bits.negative;
   const Binary a = binaryOf(bits);
-#else
-  if (value == 0) return result;
-  if (!std::isfinite(value)) raiseError(kOverflow);
-  result.negative = std::signbit(value);
-  const Binary a = binaryOf(std::fabs(value));
-#endif
   const int e = a.exponent + 63;
 
   // Step 4: the decimal exponent estimate, e x log10(2) rounded to the
@@ -411,7 +394,6 @@ GeneralDigits generateGeneralDigits(Extended value) {
 
 GeneralTextBuffer formatGeneralToBuffer(Extended value) {
   GeneralTextBuffer result;
-#if defined(__x86_64__) || defined(__i386__)
   // Whole numbers from 1 to below 2^26 (the count, element set numbers):
   // their own digits (step 5 of the digit generation, k is 0 to 7) with the
   // exponent 0, so the sign position and at most eight digits, taken from
@@ -428,7 +410,6 @@ GeneralTextBuffer formatGeneralToBuffer(Extended value) {
     result.length = static_cast<std::size_t>(1 + length);
     return result;
   }
-#endif
   result.length = static_cast<std::size_t>(layOut(generateWholeDigits(value), result.bytes) - result.bytes);
   return result;
 }

@@ -109,7 +109,67 @@ ElementFileKind xmlKind(std::string_view text) {
   }
 }
 
+// `text` is shorter than `whole` and begins it: more bytes may make it so.
+bool mayBecome(std::string_view text, std::string_view whole) {
+  return text.size() < whole.size() && whole.starts_with(text);
+}
+
+// A name after which the bytes that follow decide isOmmRoot no more.
+bool rootNameSettled(std::string_view name) {
+  return !name.empty() && !mayBecome(name, "ndm ") && !mayBecome(name, "omm ");
+}
+
+// Whether what follows `text` can still change what xmlKind gives it.
+bool xmlKindSettled(std::string_view text) {
+  for (;;) {
+    text = skipBlanksAndLineEnds(text);
+    if (text.empty() || mayBecome(text, "<?") || mayBecome(text, "<!--") || mayBecome(text, "<!DOCTYPE ")) {
+      return false;
+    }
+    if (text.starts_with("<?")) {
+      const std::size_t end = text.find("?>");
+      if (end == std::string_view::npos) return false;
+      text.remove_prefix(end + 2);
+    } else if (text.starts_with("<!--")) {
+      const std::size_t end = text.find("-->", 4);
+      if (end == std::string_view::npos) return false;
+      text.remove_prefix(end + 3);
+    } else if (text.starts_with("<!DOCTYPE")) {
+      return rootNameSettled(skipBlanksAndLineEnds(text.substr(9)));
+    } else {
+      return !text.starts_with('<') || rootNameSettled(text.substr(1));
+    }
+  }
+}
+
+// Whether the first line, read as a CSV record, has ended in the text.
+bool firstRecordEnded(std::string_view text) {
+  ViewBytes bytes(text);
+  CsvScanner scanner(bytes);
+  std::string name;
+  bool cut = false;
+  for (;;) {
+    const CsvScanner::End end = scanner.nextField(name, 0, cut);
+    if (end != CsvScanner::End::kComma) return end == CsvScanner::End::kLine;
+  }
+}
+
 }  // namespace
+
+bool elementFileKindSettled(std::string_view head) {
+  // Each test of elementFileKind in turn: a test the bytes to come may still
+  // pass or fail leaves the kind open.
+  const std::string_view text = skipBlanksAndLineEnds(head);
+  // No first line can have ended without a line end: a stream whose bytes
+  // come one by one is not read through again for each.
+  if (text.find_first_of("\r\n") == std::string_view::npos || !firstRecordEnded(text)) return false;
+  // With the first line whole, the version key and what follows it on
+  // that line have come.
+  if (isCsvHeader(text, false) || isKvnStart(text)) return true;
+  if (text.front() == '{' || text.front() == '[') return !skipBlanksAndLineEnds(text.substr(1)).empty();
+  if (text.front() == '<') return xmlKindSettled(text);
+  return true;
+}
 
 std::size_t byteOrderMarkLength(std::string_view head) {
   return head.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;

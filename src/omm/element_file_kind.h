@@ -27,4 +27,10 @@ std::size_t byteOrderMarkLength(std::string_view head);
 // never a document.
 ElementFileKind elementFileKind(std::string_view head, bool whole);
 
+// Whether the kind of a file that begins with `head` is settled: whatever
+// bytes follow (and wherever the data end), elementFileKind of any longer
+// head gives what elementFileKind(head, false) gives. A stream's kind is
+// told as soon as it is, not after a whole block has come.
+bool elementFileKindSettled(std::string_view head);
+
 }  // namespace tleconv

@@ -4,7 +4,7 @@
 // continues there. While a trap runs no second error can be caught: an error
 // then, or an error while no trap is set, ends the program with the one-line
 // fatal report. The program ends only through endProgram; its exit status
-// comes from the driver (exit_status.h).
+// comes from the driver (base/exit_status.h).
 #pragma once
 
 #include "files/channels.h"

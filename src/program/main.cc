@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exit_status.h"
 #include "console/console.h"
 #include "files/channels.h"
 #include "program/command_line.h"
-#include "program/exit_status.h"
 #include "program/platform.h"
 #include "program/program_driver.h"
 

@@ -5,10 +5,10 @@
 
 #include "program/error_traps.h"
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "convert/conversion_pass.h"
 #include "convert/dialogue_texts.h"
 #include "program/command_line.h"
-#include "program/exit_status.h"
 
 namespace tleconv {
 namespace {
@@ -130,7 +130,7 @@ class ProgramDriver {
     if (standardInput || channels_.namesStream(fileName_)) {
       // Its bytes may be long in coming (a FIFO waits for a writer): the
       // screen is shown as it stands while they are awaited.
-      console_.present();
+      console_.presentBeforeWait();
       if (standardInput) {
         channels_.openStandardInput(kInputChannel);
       } else {

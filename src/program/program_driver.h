@@ -13,7 +13,7 @@
 namespace tleconv {
 
 // Runs the program from its first step to endProgram and gives its exit
-// status (exit_status.h): 1 when the run showed a failure message (a missing
+// status (base/exit_status.h): 1 when the run showed a failure message (a missing
 // or write-protected file, a file without element sets, " Erreur "), 3 after
 // the fatal report, 0 otherwise.
 //

@@ -125,9 +125,6 @@ TEST(PowersOfTen, ExactUpTo18AndComputedBeyond) {
 }
 
 TEST(PowersOfTen, TwoToTheXMinusOneOnTheX87) {
-#if defined(__x86_64__)
-  EXPECT_TRUE(usesX87TwoToTheXMinusOne());
-#endif
   EXPECT_EQ(twoToTheXMinusOne(0), 0.0L);
   EXPECT_EQ(twoToTheXMinusOne(1), 1.0L);
   EXPECT_EQ(twoToTheXMinusOne(-1), -0.5L);

@@ -605,20 +605,28 @@ TEST(ChannelOpening, AFailedFirstReadClosesTheFile) {
 }
 
 // Standard input is an Input channel like a file's, read in fields and
-// closed with the others; its first block is read as it opens.
+// closed with the others; the first block of a stored file is read as it
+// opens, a pipe's only once its bytes are needed. No probe gives it a CR LF:
+// it reads as though one followed its end, as a probed file's does, so its
+// own last line end is followed by an empty line.
 TEST(ChannelOpening, StandardInputIsAnInputChannel) {
-  MemoryFileSystem memory;
-  memory.standardInput = "NAME,LINE\r\n";
-  memory.readLimit = 3;  // a pipe gives what has come so far
-  ChannelTable channels(memory);
-  channels.openStandardInput(1);
-  EXPECT_EQ(memory.reads, 1);
-  EXPECT_EQ(channels.readFieldFrom(1), "NAME");
-  EXPECT_EQ(channels.readFieldFrom(1), "LINE");
-  EXPECT_TRUE(channels.atEndOf(1));
-  EXPECT_RAISES(kFileAlreadyOpen, channels.openStandardInput(1));
-  channels.closeAll();
-  EXPECT_EQ(memory.openFiles(), 0);
+  for (const bool stream : {false, true}) {
+    MemoryFileSystem memory;
+    memory.standardInput = "NAME,LINE\r\n";
+    memory.standardInputIsStream = stream;
+    memory.readLimit = 3;  // a pipe gives what has come so far
+    ChannelTable channels(memory);
+    channels.openStandardInput(1);
+    EXPECT_EQ(memory.reads, stream ? 0 : 1);
+    EXPECT_EQ(channels.readFieldFrom(1), "NAME");
+    EXPECT_EQ(channels.readFieldFrom(1), "LINE");
+    EXPECT_FALSE(channels.atEndOf(1));
+    EXPECT_EQ(channels.readFieldFrom(1), "");
+    EXPECT_TRUE(channels.atEndOf(1));
+    EXPECT_RAISES(kFileAlreadyOpen, channels.openStandardInput(1));
+    channels.closeAll();
+    EXPECT_EQ(memory.openFiles(), 0);
+  }
 }
 
 TEST(ChannelOpening, AStreamIsToldFromAStoredFileWithoutOpeningIt) {

@@ -159,7 +159,7 @@ void compareElementFile(const std::string& path, Comparison& comparison) {
 }
 
 TEST(WholeDigitsOracleSweep, GeneratedCatalogAndTheBundledSets) {
-  // The catalog is bench/make_catalog.py's, written at build time.
+  // The catalog is tests/support/make_catalog.py's, written at build time.
   Comparison comparison;
   compareElementFile(TLECONV_GENERATED_CATALOG, comparison);
   EXPECT_GE(comparison.values, 200000);

@@ -16,7 +16,6 @@ constexpr Extended kFifteenDigits = kPowersOfTen[15];
 constexpr Extended kSixteenDigits = kPowersOfTen[16];
 constexpr int kLargestSingleScale = 4000;
 
-#if defined(__x86_64__) || defined(__i386__)
 constexpr int kExponentBias = 16383;
 
 int binaryExponent(Extended a) {
@@ -38,10 +37,6 @@ long long nearestWhole(Extended x) {
   std::memcpy(&significand, &shifted, sizeof significand);
   return static_cast<long long>(significand - 0xC000000000000000ULL);
 }
-#else
-int binaryExponent(Extended a) { return std::ilogb(a); }
-long long nearestWhole(Extended x) { return std::llrint(x); }
-#endif
 
 }  // namespace
 

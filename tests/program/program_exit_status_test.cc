@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "console/console.h"
 #include "files/channels.h"
 #include "files/file_system_posix.h"
-#include "program/exit_status.h"
 #include "program/program_driver.h"
 #include "support/element_fixtures.h"
 #include "support/scripted_terminal.h"

@@ -122,4 +122,16 @@ void MemoryFileSystem::close(Handle file) noexcept {
   if (open_.erase(file) == 0) reportMisuse("handle " + std::to_string(file) + " closed twice");
 }
 
+bool MemoryFileSystem::isStream(Handle file) noexcept {
+  const OpenFile& open = handle(file);
+  return open.standardInput ? standardInputIsStream : streams.contains(open.name);
+}
+
+bool MemoryFileSystem::readWouldWait(Handle file) noexcept {
+  const OpenFile& open = handle(file);
+  if (!(open.standardInput ? standardInputIsStream : streams.contains(open.name))) return false;
+  ++waitsAsked;
+  return waitBeforeEachRead;
+}
+
 }  // namespace tleconv::testing

@@ -25,8 +25,10 @@ class MemoryFileSystem : public FileSystem {
  public:
   // The files by name, matched exactly.
   std::map<std::string, std::string, std::less<>> files;
-  // What openStandardInput reads.
+  // What openStandardInput reads, and whether it is a stream (a pipe) or a
+  // stored file redirected to it.
   std::string standardInput;
+  bool standardInputIsStream = true;
   // The files that count as streams (fileNamed), by name.
   std::set<std::string, std::less<>> streams;
   // The most bytes one read returns.
@@ -39,6 +41,10 @@ class MemoryFileSystem : public FileSystem {
   int reads = 0;   // read requests so far
   int writes = 0;  // write requests so far
   int truncates = 0;  // truncate requests so far
+  // Whether a stream's read would wait (readWouldWait), and how many times
+  // that was asked.
+  bool waitBeforeEachRead = false;
+  int waitsAsked = 0;
   // When false, the files have no position and cannot be cut (as a pipe).
   bool seekable = true;
   int openFiles() const { return static_cast<int>(open_.size()); }
@@ -55,6 +61,8 @@ class MemoryFileSystem : public FileSystem {
   std::optional<std::uint64_t> position(Handle file) noexcept override;
   bool truncate(Handle file, std::uint64_t size) noexcept override;
   std::size_t writeWithoutRaising(Handle file, const char* data, std::size_t size) noexcept override;
+  bool isStream(Handle file) noexcept override;
+  bool readWouldWait(Handle file) noexcept override;
 
  private:
   struct OpenFile {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a large element file for the whole-program benchmark.
+"""Writes a large element file for the tests and the benchmarks.
 
 Every set is three lines (name, line 1, line 2) with CR LF ends and valid
 check digits, and every field the record uses is varied, so that all the

@@ -13,9 +13,9 @@
 
 #include "console/beep_queue.h"
 #include "console/console.h"
-#include "console/posix_display.h"
+#include "console/display_posix.h"
 #include "console/screen_renderer.h"
-#include "console/terminal_guard.h"
+#include "console/terminal_guard_posix.h"
 
 namespace tleconv {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_display.h"
+#include "console/terminal_display_posix.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

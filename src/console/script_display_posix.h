@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "console/display_posix.h"
 #include "console/line_echo.h"
 #include "console/plain_transcript.h"
-#include "console/posix_display.h"
-#include "console/terminal_guard.h"
+#include "console/terminal_guard_posix.h"
 
 namespace tleconv {
 
@@ -27,6 +27,7 @@ class ScriptDisplay : public PosixDisplay {
   explicit ScriptDisplay(bool keysFromTerminal = false);
 
   void show(const ConsoleState& state, bool now) override { transcript_.show(state, now); }
+  void showBeforeWait(const ConsoleState&) override { transcript_.showBeforeWait(); }
   void rowScrolledOff(const Cell* cells, int width) override { transcript_.rowScrolledOff(cells, width); }
   void screenCleared(const ConsoleState& state) override { transcript_.screenCleared(state); }
   void beep() override {}

@@ -8,5 +8,8 @@ inline constexpr int kExitSuccess = 0;        // every file of the run was conve
 inline constexpr int kExitFailureShown = 1;   // the run showed a failure message
 inline constexpr int kExitUsage = 2;          // an unknown option; nothing was touched
 inline constexpr int kExitFatal = 3;          // the fatal report ended the run
+// On Windows, a run that Ctrl+C, Ctrl+Break or closing the window ended, as a
+// shell reports a run that SIGINT ended.
+inline constexpr int kExitInterrupted = 130;
 
 }  // namespace tleconv

@@ -1,4 +1,4 @@
-#include "console/terminal_guard.h"
+#include "console/terminal_guard_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "console/script_display.h"
+#include "console/script_display_posix.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

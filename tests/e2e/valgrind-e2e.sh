@@ -4,10 +4,10 @@
 # hostile inputs, --help and an unknown option.
 # Any memory error or leak fails.
 #
-# Usage: scripts/valgrind-e2e.sh PROGRAM
+# Usage: tests/e2e/valgrind-e2e.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tleconv-valgrind-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

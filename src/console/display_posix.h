@@ -2,7 +2,7 @@
 // console's width, and what goes on while the keyboard waits for a key.
 #pragma once
 
-#include "console/raw_keyboard.h"
+#include "console/raw_keyboard_posix.h"
 #include "console/terminal.h"
 
 namespace tleconv {

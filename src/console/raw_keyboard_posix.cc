@@ -1,4 +1,4 @@
-#include "console/raw_keyboard.h"
+#include "console/raw_keyboard_posix.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -141,7 +141,7 @@ def explorer_start(panes, work, windows, sample, prefix):
     """Started from Explorer (a stand-in explorer.exe as the parent): the
     program's folder becomes the current one, and the program waits for a
     key below the last text. Returns 1 when it does not."""
-    root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
     program_folder = os.path.join(work, "explorer", "program")
     other_folder = os.path.join(work, "explorer", "elsewhere")
     os.makedirs(program_folder)

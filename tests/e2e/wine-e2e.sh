@@ -8,10 +8,15 @@
 # two files on the command line. Then the dialogue in tmux, against the
 # Linux build's, cell for cell (wine_dialogue.py).
 #
-# Usage: scripts/wine-e2e.sh WINDOWS-PROGRAM LINUX-PROGRAM
-# The wine prefix is build/windows/wine-prefix, made once (wine-prefix.sh).
+# Usage: tests/e2e/wine-e2e.sh WINDOWS-PROGRAM LINUX-PROGRAM
+# The wine prefix is build/windows/wine-prefix, made once (scripts/wine-prefix.sh);
+# tleconv.exe is make windows's.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+if [ ! -f "$1" ]; then
+  echo "wine-e2e: no $1 (make windows builds it)" >&2
+  exit 1
+fi
 exe=$(realpath "$1")
 linux=$(realpath "$2")
 "$root/scripts/wine-prefix.sh" "$root/build/windows/wine-prefix"
@@ -78,8 +83,8 @@ for sample in "$root"/examples/*; do
   compare "sample-${base//./-}" "" "$base=$sample" -- "$base"
 done
 
-python3 "$root/bench/make_catalog.py" 20000 "$work/catalog-20000.tle" >/dev/null
-python3 "$root/bench/make_catalog.py" 200000 "$work/catalog-200000.tle" >/dev/null
+python3 "$root/tests/support/make_catalog.py" 20000 "$work/catalog-20000.tle" >/dev/null
+python3 "$root/tests/support/make_catalog.py" 200000 "$work/catalog-200000.tle" >/dev/null
 compare catalog-20000 "" "catalog.tle=$work/catalog-20000.tle" -- catalog.tle
 compare catalog-200000 "" "catalog.tle=$work/catalog-200000.tle" -- catalog.tle
 
@@ -134,7 +139,7 @@ else
 fi
 
 # The dialogue in two tmux panes, cell for cell.
-python3 "$root/scripts/wine_dialogue.py" "$exe" "$linux" "$sample" "$work/catalog-200000.tle" ||
+python3 "$root/tests/e2e/wine_dialogue.py" "$exe" "$linux" "$sample" "$work/catalog-200000.tle" ||
   failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
