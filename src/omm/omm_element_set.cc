@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
@@ -253,42 +254,8 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   return true;
 }
 
-namespace {
-
-// Why a file of the kind is malformed, for the line on standard error.
-std::string_view malformedText(ElementFileKind kind) {
-  switch (kind) {
-    case ElementFileKind::kCsv: return "malformed CSV";
-    case ElementFileKind::kKvn: return "malformed KVN";
-    case ElementFileKind::kJson: return "malformed JSON";
-    case ElementFileKind::kXml:
-    case ElementFileKind::kMalformedXml: return "malformed XML";
-    case ElementFileKind::kTwoLine: break;
-  }
-  return "malformed file";
-}
-
-}  // namespace
-
-OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) : kind_(kind) {
-  switch (kind) {
-    case ElementFileKind::kCsv:
-      reader_ = makeCsvOmmReader(source);
-      break;
-    case ElementFileKind::kKvn:
-      reader_ = makeKvnOmmReader(source);
-      break;
-    case ElementFileKind::kJson:
-      reader_ = makeJsonOmmReader(source);
-      break;
-    case ElementFileKind::kXml:
-      reader_ = makeXmlOmmReader(source);
-      break;
-    case ElementFileKind::kTwoLine:
-    case ElementFileKind::kMalformedXml:
-      raiseErrorBecause(kInputPastEnd, malformedText(kind));
-  }
-}
+OmmSetReader::OmmSetReader(ElementFileKind kind, std::unique_ptr<OmmReader> reader)
+    : kind_(kind), reader_(std::move(reader)) {}
 
 void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
