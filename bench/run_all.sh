@@ -32,9 +32,9 @@
 #   PROGRAM defaults to build/run/src/tleconv, the build users run (make run).
 #   CATALOG=FILE    the sets repeated (default ../shared/data/catalog-2000.tle)
 #   COPIES=107      copies for the timed catalog; BIG_COPIES=500 for the 1M one
-#   ROUNDS=7        rounds of section 1; CPU_ROUNDS=3 of section 2
+#   ROUNDS=11       rounds of section 1; CPU_ROUNDS=5 of section 2
 #   CPUS=0-3        the processors every command runs on
-# Takes about five minutes on a quiet machine; others loading it make the
+# Takes about two minutes on a quiet machine; others loading it make the
 # times noisy, the ratios of one run less so, the instruction count not.
 set -euo pipefail
 
@@ -44,8 +44,8 @@ program=$(realpath "${1:-$root/build/run/src/tleconv}")
 source_catalog=$(realpath "${CATALOG:-$root/../shared/data/catalog-2000.tle}")
 copies=${COPIES:-107}
 big_copies=${BIG_COPIES:-500}
-rounds=${ROUNDS:-7}
-cpu_rounds=${CPU_ROUNDS:-3}
+rounds=${ROUNDS:-11}
+cpu_rounds=${CPU_ROUNDS:-5}
 cpus=${CPUS:-0-3}
 pin=(taskset -c "$cpus")
 formats=(tle csv kvn json xml)
@@ -160,6 +160,11 @@ echo "  wall times of each round (ms):"
 for name in floor "${formats[@]}"; do
   printf '    %-5s' "$name"
   printf ' %s' ${wall[$name]} | awk '{ for (i = 1; i <= NF; i++) printf " %7.1f", $i / 1e6; print "" }'
+done
+echo "  CPU (user + system) of each round (ms; the spread of the threaded runs):"
+for name in "${formats[@]}"; do
+  printf '    %-5s' "$name"
+  printf ' %s' ${cpu[$name]} | awk '{ for (i = 1; i <= NF; i++) printf " %7.1f", $i / 1e6; print "" }'
 done
 rm -f "$work"/catalog.* "$work"/in.*
 
