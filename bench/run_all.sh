@@ -242,11 +242,11 @@ verdict() {  # verdict LABEL VALUE GOAL-TEXT LIMIT: met when VALUE <= LIMIT
     printf "  %-52s %12s   goal %-14s %s\n", label, value, goal, (value + 0 <= limit + 0 ? "met" : "not met") }'
 }
 verdict "two-line wall / big-block floor" "${figure[floor_wall]}" "<= 2.5" 2.5
-verdict "two-line CPU / the floor's CPU, at 1M sets" "${figure[floor_cpu]}" "<= 6" 6
+verdict "two-line CPU / the floor's CPU, at $big_sets sets" "${figure[floor_cpu]}" "<= 6" 6
 verdict "instructions per set, two-line (2k -> 20k sets)" "${figure[instructions]}" "<= 4,500" 4500
 verdict "CSV / two-line (wall)" "${figure[csv]}" "<= 1.2" 1.2
 verdict "KVN / two-line" "${figure[kvn]}" "<= 1.2" 1.2
 verdict "JSON / two-line" "${figure[json]}" "<= 1.3" 1.3
 verdict "XML / two-line" "${figure[xml]}" "<= 3 (or why)" 3
-awk -v label="peak memory, any format, 1M sets (MiB)" -v value="${figure[memory]}" -v hi="$peak_big" 'BEGIN {
+awk -v label="peak memory, any format, $big_sets sets (MiB)" -v value="${figure[memory]}" -v hi="$peak_big" 'BEGIN {
   printf "  %-52s %12s   goal %-14s %s\n", label, value, "<= 16 MiB", (hi <= 16 * 1024 ? "met" : "not met") }'
