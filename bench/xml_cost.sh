@@ -228,7 +228,9 @@ awk -v sets=18000 '
 rm -f "$work"/c2000.* "$work"/cg.*
 
 # --- Time -------------------------------------------------------------------------
-sets=$(( copies * 2000 ))
+per_copy=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import repeat_sets; print(len(repeat_sets.three_line_sets(sys.argv[2])))' \
+  "$here" "$source_catalog")
+sets=$(( copies * per_copy ))
 python3 "$here/repeat_sets.py" "$sets" "$work/t.tle" "$source_catalog"
 python3 "$here/make_omm_catalogs.py" "$source_catalog" "$work/t" "$sets"
 rm -f "$work/t.csv" "$work/t.json" "$work/t.kvn"
