@@ -26,9 +26,9 @@
 # file (on the timed catalog, outside valgrind).
 #
 # The source comes from `apt-get source` with the apt state that
-# scripts/windows-deps.sh keeps (build/windows-deps/apt; set up the same way
-# when it is not there: the machine's own apt sources as deb-src, its apt
-# configuration untouched); the builds are in build/xml-cost.
+# scripts/windows-deps.sh keeps (build/windows-deps/apt, through
+# scripts/debian-source.sh: the machine's own apt sources as deb-src, its
+# apt configuration untouched); the builds are in build/xml-cost.
 #
 # Usage: bench/xml_cost.sh [PROGRAM]
 #   PROGRAM defaults to build/run/src/tleconv (make run).
@@ -54,43 +54,14 @@ for tool in valgrind taskset cmake dpkg-source dpkg-buildflags; do
 done
 
 # --- The source ---------------------------------------------------------------
-upstream_of() { sed -e 's/^[0-9]*://' -e 's/-[^-]*$//' <<<"$1"; }
 revision=$(dpkg-query -W -f '${Version}' libexpat1)
-apt_dir=$root/build/windows-deps/apt
-apt_options=(
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "Dir::Cache::pkgcache="
-  -o "Dir::Cache::srcpkgcache="
-  -o "APT::Sandbox::User=root"
-)
-if [ ! -f "$apt_dir/updated" ]; then
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
-  : >"$apt_dir/sources.list"
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] || continue
-    sed -e 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
-  done
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$file" ] || continue
-    sed -n -e 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$file" >>"$apt_dir/sources.list"
-  done
-  apt-get "${apt_options[@]}" -qq update
-  touch "$apt_dir/updated"
-fi
+# shellcheck source=scripts/debian-source.sh
+. "$root/scripts/debian-source.sh"
+debian_source_init "$root/build/windows-deps/apt"
 source_dir=$scratch/src/expat-$revision
 mkdir -p "$scratch/logs"
-if [ ! -d "$source_dir" ]; then
-  fetch_dir=$scratch/src/fetch
-  rm -rf "$fetch_dir"
-  mkdir -p "$fetch_dir"
-  (cd "$fetch_dir" && apt-get "${apt_options[@]}" -qq source "expat=$revision" >"$scratch/logs/fetch.log" 2>&1) ||
-    { echo "expat $revision cannot be fetched: $(tail -n 1 "$scratch/logs/fetch.log")" >&2; exit 1; }
-  mv "$(find "$fetch_dir" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$source_dir"
-  rm -rf "$fetch_dir"
-fi
+debian_source_fetch expat "$revision" "$source_dir" "$scratch/logs/fetch.log" ||
+  { echo "expat $revision cannot be fetched: $(tail -n 1 "$scratch/logs/fetch.log")" >&2; exit 1; }
 cmake_dir=$source_dir
 [ -f "$cmake_dir/CMakeLists.txt" ] || cmake_dir=$source_dir/expat
 
@@ -158,7 +129,7 @@ run() {  # run NAME FILE: prints "wall_ns cpu_ns maxrss_kib"
 }
 
 echo "program: $program (commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown))"
-echo "libexpat: Debian $revision (upstream $(upstream_of "$revision")); built here: ${names[*]:1}"
+echo "libexpat: Debian $revision (upstream $(debian_upstream_of "$revision")); built here: ${names[*]:1}"
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d ' ' -f 1-3 /proc/loadavg), processors $cpus"
 
 # Each build must be the one the program loads, with the features it is said to have.

@@ -11,9 +11,9 @@
 # upstream version is built (the archive's security updates move it).
 #
 # The sources come from `apt-get source` with an apt state of its own under
-# build/windows-deps/apt: its deb-src entries are the machine's own apt
-# sources with the type changed, so no host is written down here and the
-# machine's apt configuration is never changed.
+# build/windows-deps/apt (scripts/debian-source.sh): its deb-src entries are
+# the machine's own apt sources with the type changed, so no host is written
+# down here and the machine's apt configuration is never changed.
 #
 # The choices, and why:
 # - The features of Debian's own builds. Debian configures expat with
@@ -54,11 +54,13 @@ fail() {
   exit 1
 }
 
-# The upstream version of an installed package: no epoch, no Debian revision.
-upstream_of() { sed -e 's/^[0-9]*://' -e 's/-[^-]*$//' <<<"$1"; }
+# shellcheck source=scripts/debian-source.sh
+. "$root/scripts/debian-source.sh"
+
+# The upstream versions the Linux build links.
 installed() { dpkg-query -W -f '${Version}' "$1"; }
-simdjson_version=$(upstream_of "$(installed libsimdjson-dev)")
-expat_version=$(upstream_of "$(installed libexpat1-dev)")
+simdjson_version=$(debian_upstream_of "$(installed libsimdjson-dev)")
+expat_version=$(debian_upstream_of "$(installed libexpat1-dev)")
 
 # The settings, in full; their hash goes into the stamp.
 common=(
@@ -89,62 +91,10 @@ settings_hash=$(
 )
 
 # --- Which revisions -------------------------------------------------------
-apt_dir=$work/apt
-apt_options=(
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "Dir::Cache::pkgcache="
-  -o "Dir::Cache::srcpkgcache="
-  -o "APT::Sandbox::User=root"
-)
-# The source index is read again when it is older than six hours, so that a
-# revision the archive serves today is seen today.
-refresh_sources() {
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$apt_dir/cache/archives/partial"
-  if [ -f "$apt_dir/updated" ] && [ -n "$(find "$apt_dir/updated" -mmin -360)" ]; then
-    return 0
-  fi
-  : >"$apt_dir/sources.list"
-  rm -f "$apt_dir/sources.list.d/"*
-  # The machine's own sources, as deb-src.
-  local file
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] || continue
-    sed -e 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
-  done
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$file" ] || continue
-    sed -n -e 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$file" >>"$apt_dir/sources.list"
-  done
-  apt-get "${apt_options[@]}" -qq update
-  touch "$apt_dir/updated"
-}
-
-# The Debian revisions of a source package at an upstream version, newest
-# first.
-revisions() {  # revisions <source package> <upstream version>
-  apt-cache "${apt_options[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -u |
-    while read -r version; do
-      [ "$(upstream_of "$version")" = "$2" ] && echo "$version"
-    done | sort -r -V
-}
-
 # Unpacks one revision into build/windows-deps/src; fails when the archive
 # cannot give it.
 fetch() {  # fetch <source package> <revision>
-  local folder=$work/src/$1-$2 fetch_dir=$work/src/fetch-$1
-  [ -d "$folder" ] && return 0
-  rm -rf "$fetch_dir"
-  mkdir -p "$fetch_dir"
-  if (cd "$fetch_dir" && apt-get "${apt_options[@]}" -qq source "$1=$2" >"$logs/fetch-$1.log" 2>&1); then
-    mv "$(find "$fetch_dir" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$folder"
-    rm -rf "$fetch_dir"
-    return 0
-  fi
-  rm -rf "$fetch_dir"
-  return 1
+  debian_source_fetch "$1" "$2" "$work/src/$1-$2" "$logs/fetch-$1.log"
 }
 
 # The revision asked for (it must be fetched), or the newest that can be
@@ -152,11 +102,11 @@ fetch() {  # fetch <source package> <revision>
 choose() {  # choose <source package> <upstream version> <revision asked for>
   local version
   if [ -n "$3" ]; then
-    fetch "$1" "$3" || fail "$1 $3 cannot be fetched: $(tail -n 1 "$logs/fetch-$1.log"); the archive has: $(revisions "$1" "$2" | tr '\n' ' ')"
+    fetch "$1" "$3" || fail "$1 $3 cannot be fetched: $(tail -n 1 "$logs/fetch-$1.log"); the archive has: $(debian_source_revisions "$1" "$2" | tr '\n' ' ')"
     echo "$3"
     return 0
   fi
-  for version in $(revisions "$1" "$2"); do
+  for version in $(debian_source_revisions "$1" "$2"); do
     if fetch "$1" "$version"; then
       echo "$version"
       return 0
@@ -167,7 +117,7 @@ choose() {  # choose <source package> <upstream version> <revision asked for>
 }
 
 mkdir -p "$logs"
-refresh_sources
+debian_source_init "$work/apt"
 simdjson_revision=$(choose simdjson "$simdjson_version" "${SIMDJSON_REVISION:-}")
 expat_revision=$(choose expat "$expat_version" "${EXPAT_REVISION:-}")
 

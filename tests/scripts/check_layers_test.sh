@@ -7,30 +7,9 @@
 #
 # Usage: check_layers_test.sh ROOT
 set -euo pipefail
-root=$(cd "$1" && pwd)
-check="$root/scripts/check-layers"
-work=$(mktemp -d "${TMPDIR:-/tmp}/tleconv-layers-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-# expect NAME STATUS EXPECTED-TEXT CHANGE: runs the check on a fresh copy of
-# src/ after CHANGE (a shell command run in the copy's root); an empty
-# EXPECTED-TEXT asks for no output at all.
-expect() {
-  local name=$1 expected=$2 text=$3 change=$4 status=0
-  rm -rf "$work/tree" && mkdir "$work/tree" && cp -r "$root/src" "$work/tree/src"
-  (cd "$work/tree" && eval "$change")
-  "$check" "$work/tree" >"$work/out" 2>&1 || status=$?
-  local found=0
-  if [ -n "$text" ]; then grep -qF -- "$text" "$work/out" || found=1; else [ ! -s "$work/out" ] || found=1; fi
-  if [ "$status" -ne "$expected" ] || [ "$found" -ne 0 ]; then
-    echo "FAIL: $name (status $status, expected $expected and the text: $text)"
-    cat "$work/out"
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
-  fi
-}
+# shellcheck source=tests/scripts/check_on_copies.sh
+. "$(dirname "$0")/check_on_copies.sh"
+check_on_copies "$1" scripts/check-layers layers
 
 expect "the sources pass" 0 "" ":"
 expect "base includes program" 1 \
@@ -85,7 +64,4 @@ expect "a folder in omm that is no wing" 1 \
   'src/omm/extra: a folder the layer order does not name' \
   'mkdir src/omm/extra'
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) failed"
-  exit 1
-fi
+finish

@@ -8,30 +8,9 @@
 #
 # Usage: check_platform_names_test.sh ROOT
 set -euo pipefail
-root=$(cd "$1" && pwd)
-check="$root/scripts/check-platform-names"
-work=$(mktemp -d "${TMPDIR:-/tmp}/tleconv-platform-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-# expect NAME STATUS EXPECTED-TEXT CHANGE: runs the check on a fresh copy of
-# src/ after CHANGE (a shell command run in the copy's root); an empty
-# EXPECTED-TEXT asks for no output at all.
-expect() {
-  local name=$1 expected=$2 text=$3 change=$4 status=0
-  rm -rf "$work/tree" && mkdir "$work/tree" && cp -r "$root/src" "$work/tree/src"
-  (cd "$work/tree" && eval "$change")
-  "$check" "$work/tree" >"$work/out" 2>&1 || status=$?
-  local found=0
-  if [ -n "$text" ]; then grep -qF -- "$text" "$work/out" || found=1; else [ ! -s "$work/out" ] || found=1; fi
-  if [ "$status" -ne "$expected" ] || [ "$found" -ne 0 ]; then
-    echo "FAIL: $name (status $status, expected $expected and the text: $text)"
-    cat "$work/out"
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
-  fi
-}
+# shellcheck source=tests/scripts/check_on_copies.sh
+. "$(dirname "$0")/check_on_copies.sh"
+check_on_copies "$1" scripts/check-platform-names platform
 
 expect "the sources pass" 0 "" ":"
 expect "a plain file includes a POSIX header" 1 \
@@ -60,7 +39,4 @@ expect "members and comments that share a call's name pass" 0 "" \
 expect "a file in a folder named for its platform passes" 0 "" \
   'mkdir src/console/posix && printf "#include <unistd.h>\n" >src/console/posix/piece.cc'
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) failed"
-  exit 1
-fi
+finish
