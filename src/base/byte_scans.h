@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tleconv {
 
@@ -85,6 +86,14 @@ inline const char* findFirstInPadded(const char* begin, const char* end) {
     }
   }
   return end;
+}
+
+// The first double quote in [begin, end), or end, by the C library's
+// memchr, which looks at wider blocks than 16 bytes where the processor has
+// them (a quoted field may run long). Reads no byte outside [begin, end).
+inline const char* findQuote(const char* begin, const char* end) {
+  const void* quote = std::memchr(begin, '"', static_cast<std::size_t>(end - begin));
+  return quote != nullptr ? static_cast<const char*>(quote) : end;
 }
 
 // --- The bytes of 64 as bits ---------------------------------------------

@@ -32,11 +32,8 @@ constexpr std::array<char, 255> kSpaces = [] {
 // block, are zeros until data land there.
 constexpr std::size_t kBlockPadding = 15;
 
-// The first double quote in [begin, end), or end. begin and end lie in a
-// block's data, and its padding covers the scan's loads past end.
-const char* findQuote(const char* begin, const char* end) { return findFirstInPadded<QuoteByte>(begin, end); }
-
-// The first comma, CR or LF in [begin, end), or end, the same way.
+// The first comma, CR or LF in [begin, end), or end. begin and end lie in
+// a block's data, and its padding covers the scan's loads past end.
 const char* findPlainDelimiter(const char* begin, const char* end) {
   return findFirstInPadded<FieldEndByte>(begin, end);
 }

@@ -57,6 +57,20 @@ void compareFindFirst(const char* name) {
   }
 }
 
+TEST(ByteScans, FindQuoteMatchesTheScalarVersion) {
+  std::mt19937 random(34);
+  for (int sparseness : {2, 16, 200}) {
+    for (std::size_t n = 0; n <= kLongest; ++n) {
+      for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
+        ExactBuffer buffer(alignment, n);
+        fill(buffer.begin, n, random, sparseness);
+        ASSERT_EQ(findQuote(buffer.begin, buffer.end), findFirstScalar<QuoteByte>(buffer.begin, buffer.end))
+            << "length " << n << " alignment " << alignment;
+      }
+    }
+  }
+}
+
 TEST(ByteScans, FindFirstMatchesItsScalarVersion) {
   compareFindFirst<FieldEndByte>("field end");
   compareFindFirst<LineEndByte>("line end");
