@@ -22,7 +22,7 @@ namespace tleconv {
 // field's end lines up with the field. No byte past the text is read.
 class ShortTextLanes {
  public:
-  ShortTextLanes(const char* bytes, std::size_t n) {
+  [[gnu::always_inline]] ShortTextLanes(const char* bytes, std::size_t n) {
     const ShortLanes lanes = loadShortLanes(bytes, n);
     bytes_ = _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
     digitValues_ = _mm_sub_epi8(bytes_, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
@@ -30,24 +30,25 @@ class ShortTextLanes {
   }
 
   // One bit per lane (bit i for lane i) that holds "0" to "9".
-  unsigned digits() const { return static_cast<unsigned>(_mm_movemask_epi8(isDigit_)); }
+  [[gnu::always_inline]] unsigned digits() const { return static_cast<unsigned>(_mm_movemask_epi8(isDigit_)); }
 
   // One bit per lane that holds `c` (the lanes before the text hold 0).
-  unsigned equalTo(char c) const {
+  [[gnu::always_inline]] unsigned equalTo(char c) const {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c))));
   }
 
   // The whole number that the lanes spell as digits, lane 15 the units,
-  // with the lane `point` (0 to 15, a lane without a digit, such as the
-  // text's point; or 16 for none) left out: the lanes
-  // before it move one lane on, over it. Every other lane that holds no
-  // digit counts as a 0 digit, so the lanes before the text, a sign and
-  // blanks in front are leading zeros. Below 10^16.
-  std::uint64_t digitsValue(int point) const {
+  // with the lane whose bit `point` holds (a lane without a digit, such as
+  // the text's point; no bit for none) left out: the lanes before it move
+  // one lane on, over it. Every other lane that holds no digit counts as a
+  // 0 digit, so the lanes before the text, a sign and blanks in front are
+  // leading zeros. Below 10^16.
+  [[gnu::always_inline]] std::uint64_t digitsValue(unsigned point) const {
     __m128i values = _mm_and_si128(digitValues_, isDigit_);
-    if (point < 16) {
+    if (point != 0) {
       const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(point)));
+      const __m128i beforePoint =
+          _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(std::countr_zero(point))));
       const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
       values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
     }
@@ -79,12 +80,12 @@ inline unsigned equalLanesScalar(std::string_view text, char c) {
   }
   return bits;
 }
-// (`point` as above: a lane without a digit, or 16.)
-inline std::uint64_t digitsValueScalar(std::string_view text, int point) {
+// (`point` as above: one bit, of a lane without a digit, or none.)
+inline std::uint64_t digitsValueScalar(std::string_view text, unsigned point) {
   std::uint64_t value = 0;
   const std::size_t first = 16 - text.size();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<int>(first + i) == point) continue;
+    if ((point >> (first + i) & 1) != 0) continue;
     value = value * 10 + (text[i] >= '0' && text[i] <= '9' ? static_cast<std::uint64_t>(text[i] - '0') : 0);
   }
   return value;

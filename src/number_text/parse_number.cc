@@ -92,11 +92,10 @@ bool parseShortField(std::string_view text, Extended& value) {
   int fractionDigits = 0;
   std::uint64_t mantissa;
   if (point != 0) {
-    const int at = std::countr_zero(point);
-    mantissa = lanes.digitsValue(at);
-    fractionDigits = 15 - at;
+    fractionDigits = 15 - std::countr_zero(point);
+    mantissa = lanes.digitsValue(point);
   } else {
-    mantissa = lanes.digitsValue(16);
+    mantissa = lanes.digitsValue(0);
   }
 
   // Step 4: one rounding of M / 10^k, as in the general path; M < 10^16

@@ -28,9 +28,10 @@ void compareLanes(std::string_view text, std::size_t alignment) {
     ASSERT_EQ(lanes.equalTo(c), equalLanesScalar(text, c)) << "'" << text << "' " << c;
   }
   // Every lane without a digit may be the one left out.
-  for (int point = 0; point <= 16; ++point) {
-    if (point < 16 && (lanes.digits() >> point & 1) != 0) continue;
-    ASSERT_EQ(lanes.digitsValue(point), digitsValueScalar(text, point)) << "'" << text << "' point " << point;
+  for (int lane = 0; lane <= 16; ++lane) {
+    const unsigned point = lane < 16 ? 1u << lane : 0;
+    if ((lanes.digits() & point) != 0) continue;
+    ASSERT_EQ(lanes.digitsValue(point), digitsValueScalar(text, point)) << "'" << text << "' point " << lane;
   }
 }
 
@@ -68,10 +69,10 @@ TEST(DigitLanes, TheDigitsOfANumberWithoutItsPoint) {
   const std::string text = "-12.5";
   const ShortTextLanes lanes(text.data(), text.size());
   EXPECT_EQ(lanes.equalTo('.'), 1u << 14);
-  EXPECT_EQ(lanes.digitsValue(14), 125u);
-  EXPECT_EQ(lanes.digitsValue(16), 1205u);  // the point a 0 digit
+  EXPECT_EQ(lanes.digitsValue(1u << 14), 125u);
+  EXPECT_EQ(lanes.digitsValue(0), 1205u);  // the point a 0 digit
   const std::string sixteen = "1234567890123456";
-  EXPECT_EQ(ShortTextLanes(sixteen.data(), 16).digitsValue(16), 1234567890123456u);
+  EXPECT_EQ(ShortTextLanes(sixteen.data(), 16).digitsValue(0), 1234567890123456u);
 }
 
 TEST(DigitLanes, LineChecksumSumMatchesThePlainVersion) {
