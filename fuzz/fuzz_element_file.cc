@@ -11,7 +11,7 @@
 #include "convert/channel_fields.h"
 #include "convert/channel_numbers.h"
 #include "convert/record_writer.h"
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 #include "files/channels.h"
 #include "support/memory_file_system.h"
 

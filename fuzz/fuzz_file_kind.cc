@@ -3,7 +3,11 @@
 // element set reader, which fuzz_element_file covers.
 #include "omm_fuzz.h"
 
+#include "omm/csv/omm_csv_reader.h"
 #include "omm/element_file_kind.h"
+#include "omm/json/omm_json_reader.h"
+#include "omm/kvn/omm_kvn_reader.h"
+#include "omm/xml/omm_xml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tleconv;

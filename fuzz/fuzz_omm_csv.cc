@@ -1,6 +1,8 @@
 // The CSV reader of OMM files on arbitrary bytes (see omm_fuzz.h).
 #include "omm_fuzz.h"
 
+#include "omm/csv/omm_csv_reader.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return tleconv::fuzzing::checkReader(tleconv::makeCsvOmmReader, data, size, tleconv::kKeptValueLength);
 }

@@ -3,6 +3,8 @@
 // same entries and the same end.
 #include "omm_fuzz.h"
 
+#include "omm/xml/omm_xml_reader.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tleconv;
   fuzzing::checkReader(makeXmlOmmReader, data, size, kKeptValueLength);

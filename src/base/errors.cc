@@ -1,6 +1,7 @@
 #include "base/errors.h"
 
 #include <atomic>
+#include <utility>
 
 namespace tleconv {
 namespace {
@@ -12,6 +13,22 @@ std::atomic<int> gPlace{0};
 thread_local int gPendingFloatError = 0;
 
 }  // namespace
+
+RaisedError::RaisedError(int number, int place, ErrorCause cause)
+    : number_(number), place_(place), cause_(std::make_shared<const ErrorCause>(std::move(cause))) {}
+
+RaisedError RaisedError::atPlace(int place) const {
+  RaisedError moved = *this;
+  moved.place_ = place;
+  return moved;
+}
+
+RaisedError RaisedError::concerning(std::string_view name) const {
+  if (!fileName().empty() || name.empty()) return *this;
+  ErrorCause cause = cause_ ? *cause_ : ErrorCause{};
+  cause.fileName = std::string(name);
+  return RaisedError(number_, place_, std::move(cause));
+}
 
 const char* RaisedError::what() const noexcept { return "tleconv error"; }
 
@@ -27,6 +44,25 @@ void raiseError(int number) {
     gPendingFloatError = 0;
   }
   throw RaisedError(number, currentErrorPlace());
+}
+
+namespace {
+
+// A pending floating failure takes the place of the number, as in raiseError;
+// the cause then says nothing, being no longer the failure's.
+[[noreturn]] void raiseWithCause(int number, ErrorCause cause) {
+  if (gPendingFloatError != 0) raiseError(number);
+  throw RaisedError(number, currentErrorPlace(), std::move(cause));
+}
+
+}  // namespace
+
+void raiseSystemError(int number, int systemCode, std::string_view fileName) {
+  raiseWithCause(number, ErrorCause{systemCode, std::string(), std::string(fileName)});
+}
+
+void raiseErrorBecause(int number, std::string_view why, std::string_view fileName) {
+  raiseWithCause(number, ErrorCause{0, std::string(why), std::string(fileName)});
 }
 
 int pendingFloatError() { return gPendingFloatError; }
@@ -84,6 +120,39 @@ int deviceErrorNumber(int code) {
   };
   if (code < 0 || code > 15) code = 13;
   return kByCode[code];
+}
+
+}  // namespace tleconv
+
+namespace tleconv {
+
+std::string_view errorNumberText(int number) {
+  switch (number) {
+    case kIllegalFunctionCall: return "illegal function call";
+    case kOverflow: return "overflow";
+    case kOutOfMemory: return "out of memory";
+    case kDivisionByZero: return "division by zero";
+    case kOutOfStringSpace: return "out of string space";
+    case kStringTooLong: return "string too long";
+    case kResumeWithoutError: return "resume without error";
+    case kOutOfPaper: return "out of paper";
+    case kDeviceError: return "device error";
+    case kFileNotFound: return "file not found";
+    case kBadFileMode: return "bad file mode";
+    case kFileAlreadyOpen: return "file already open";
+    case kDeviceFault: return "device fault";
+    case kDiskFull: return "disk full";
+    case kInputPastEnd: return "input past end of file";
+    case kBadFileName: return "bad file name";
+    case kTooManyFiles: return "too many files";
+    case kWriteProtected: return "write-protected";
+    case kDriveNotReady: return "drive not ready";
+    case kMediumError: return "medium error";
+    case kPathFileAccess: return "path/file access error";
+    case kPathNotFound: return "path not found";
+    case kNotSameDevice: return "not the same device";
+    default: return "error";
+  }
 }
 
 }  // namespace tleconv

@@ -41,10 +41,11 @@ void ScriptDisplay::lineEdited(std::string_view prompt, std::string_view typed, 
   if (echo_) echo_->show(prompt, typed, done);
 }
 
-void ScriptDisplay::finish(const ConsoleState& state) {
+void ScriptDisplay::finish(const ConsoleState& state, std::string_view reasons) {
   if (transcript_.finished()) return;
   transcript_.finish(state);
   if (guard_) guard_->release();
+  writeStandardErrorText(reasons);
 }
 
 }  // namespace tleconv

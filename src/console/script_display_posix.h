@@ -33,7 +33,7 @@ class ScriptDisplay : public PosixDisplay {
   void beep() override {}
   void waitForBeep() override {}
   void lineEdited(std::string_view prompt, std::string_view typed, bool done) override;
-  void finish(const ConsoleState& state) override;
+  void finish(const ConsoleState& state, std::string_view reasons) override;
 
   void catchUp() override;
   std::optional<Clock::time_point> nextDue() const override { return std::nullopt; }

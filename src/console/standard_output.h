@@ -17,5 +17,10 @@ inline void writeStandardOutput(std::string_view bytes) { writeStandardOutput(by
 // The same for standard error.
 void writeStandardError(const char* data, std::size_t size);
 inline void writeStandardError(std::string_view bytes) { writeStandardError(bytes.data(), bytes.size()); }
+// Text in UTF-8 (bytes beyond it taken as code page 437 on Windows) on
+// standard error, as the system shows text there: as the bytes on POSIX; on
+// Windows through the console's own call (WriteConsoleW) when standard error
+// is a console, and as UTF-8 when it is redirected. Not for signal handlers.
+void writeStandardErrorText(std::string_view text);
 
 }  // namespace tleconv

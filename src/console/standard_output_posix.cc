@@ -30,6 +30,8 @@ void writeAll(int descriptor, const char* data, std::size_t size) {
 
 void writeStandardOutput(const char* data, std::size_t size) { writeAll(STDOUT_FILENO, data, size); }
 
+void writeStandardErrorText(std::string_view text) { writeStandardError(text.data(), text.size()); }
+
 void writeStandardError(const char* data, std::size_t size) { writeAll(STDERR_FILENO, data, size); }
 
 }  // namespace tleconv

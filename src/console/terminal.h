@@ -67,8 +67,11 @@ class Display {
   // Returns once no beep is sounding any more.
   virtual void waitForBeep() = 0;
   // The program ends: shows the final cells, leaves the visible cursor at the
-  // console's cursor and gives the terminal back as it was found.
-  virtual void finish(const ConsoleState& state) = 0;
+  // console's cursor and gives the terminal back as it was found. `reasons`
+  // are lines for standard error, each with its new line (why the run's
+  // failures happened): written once the terminal is given back, or, where
+  // the end waits for a key, before that wait so that they are read.
+  virtual void finish(const ConsoleState& state, std::string_view reasons) = 0;
 };
 
 }  // namespace tleconv

@@ -82,14 +82,16 @@ void TerminalDisplay::beep() { beeps_.beep(); }
 
 void TerminalDisplay::waitForBeep() { beeps_.waitUntilQuiet(); }
 
-void TerminalDisplay::finish(const ConsoleState& state) {
+void TerminalDisplay::finish(const ConsoleState& state, std::string_view reasons) {
   if (finished_) return;
   // The final cells, the visible cursor at the console's cursor, plain
-  // colours, and the keyboard as it was.
+  // colours, and the keyboard as it was; then the reasons, from the cursor
+  // on.
   paint(state);
   writeStandardOutput("\x1b[0m\x1b[?25h");
   guard_.release();
   finished_ = true;
+  writeStandardErrorText(reasons);
 }
 
 }  // namespace tleconv

@@ -29,7 +29,7 @@ class TerminalDisplay : public PosixDisplay {
   void rowScrolledOff(const Cell* cells, int width) override;
   void beep() override;
   void waitForBeep() override;
-  void finish(const ConsoleState& state) override;
+  void finish(const ConsoleState& state, std::string_view reasons) override;
 
   void catchUp() override;
   std::optional<Clock::time_point> nextDue() const override;

@@ -164,21 +164,34 @@ class ConsoleDisplay : public Display {
   void beep() override { beeps_.beep(); }
   void waitForBeep() override { beeps_.waitUntilQuiet(); }
 
-  void finish(const ConsoleState& state) override {
+  void finish(const ConsoleState& state, std::string_view reasons) override {
     if (finished_) return;
     paint(state);
     // The wait holds no lock: Ctrl+C or closing the window still ends it.
-    // After it the cursor is left below the prompt.
+    // After it the cursor is left below the prompt. The reasons come before
+    // it, from the cursor on, so that they are read before the window
+    // closes; otherwise after the console is given back.
     COORD end{static_cast<SHORT>(origin_.X + state.column - 1), static_cast<SHORT>(origin_.Y + state.row - 1)};
     if (waitAtEnd_ && input_ != nullptr) {
-      waitForKey(state);
+      COORD at{origin_.X, static_cast<SHORT>(origin_.Y + std::min(state.row, kScreenRows) - 1)};
       end = COORD{origin_.X, static_cast<SHORT>(origin_.Y + std::min(state.row, kScreenRows - 1))};
+      if (!reasons.empty()) {
+        writeStandardErrorText(reasons);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (::GetConsoleScreenBufferInfo(output_, &info)) at = COORD{origin_.X, info.dwCursorPosition.Y};
+        end = COORD{origin_.X, static_cast<SHORT>(at.Y + 1)};
+        reasons = {};
+      }
+      waitForKey(at);
     }
-    std::lock_guard<std::mutex> hold(gRestore.lock);
-    gRestore.cursorAt = end;
-    gRestore.cursorAtKnown = true;
-    gRestore.giveBack();
-    finished_ = true;
+    {
+      std::lock_guard<std::mutex> hold(gRestore.lock);
+      gRestore.cursorAt = end;
+      gRestore.cursorAtKnown = true;
+      gRestore.giveBack();
+      finished_ = true;
+    }
+    writeStandardErrorText(reasons);
   }
 
   // Work that comes due while a key is awaited: a queued beep, a repaint
@@ -255,13 +268,12 @@ class ConsoleDisplay : public Display {
     lastPaintAt_ = Clock::now();
   }
 
-  // " Appuyez sur une touche " on the row below the last text, then a key.
-  void waitForKey(const ConsoleState& state) {
-    const int row = std::min(state.row, kScreenRows);
+  // " Appuyez sur une touche " at `at` (the row below the last text), then
+  // a key.
+  void waitForKey(COORD at) {
     std::wstring text;
     for (char c : kPressAKey) text.push_back(static_cast<wchar_t>(c));
     DWORD written = 0;
-    const COORD at{origin_.X, static_cast<SHORT>(origin_.Y + row - 1)};
     ::WriteConsoleOutputCharacterW(output_, text.data(), static_cast<DWORD>(text.size()), at, &written);
     ::FillConsoleOutputAttribute(output_, 0x07, static_cast<DWORD>(text.size()), at, &written);
     ::SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(at.X + text.size()), at.Y});
@@ -314,7 +326,10 @@ class PlainDisplay : public Display {
   }
   void beep() override {}
   void waitForBeep() override {}
-  void finish(const ConsoleState& state) override { transcript_.finish(state); }
+  void finish(const ConsoleState& state, std::string_view reasons) override {
+    transcript_.finish(state);
+    writeStandardErrorText(reasons);
+  }
 
  private:
   std::optional<LineEcho> echo_;

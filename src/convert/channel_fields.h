@@ -2,7 +2,7 @@
 // the channel in turn, and the source exhausted at the channel's end.
 #pragma once
 
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 #include "files/channels.h"
 
 namespace tleconv {

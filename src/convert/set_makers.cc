@@ -100,7 +100,7 @@ namespace {
   try {
     std::rethrow_exception(fault);
   } catch (const RaisedError& error) {
-    throw RaisedError(error.number(), place);
+    throw error.atPlace(place);
   }
 }
 

@@ -2,8 +2,13 @@
 
 #include "convert/channel_bytes.h"
 #include "convert/channel_fields.h"
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
+#include "base/errors.h"
+#include "omm/csv/omm_csv_reader.h"
+#include "omm/json/omm_json_reader.h"
+#include "omm/kvn/omm_kvn_reader.h"
 #include "omm/omm_element_set.h"
+#include "omm/xml/omm_xml_reader.h"
 
 namespace tleconv {
 namespace {
@@ -24,7 +29,7 @@ class TwoLineChannelReader : public SetReader {
 class OmmChannelReader : public SetReader {
  public:
   OmmChannelReader(ChannelTable& channels, int number, ElementFileKind kind)
-      : bytes_(channels, number), reader_(kind, bytes_) {}
+      : bytes_(channels, number), reader_(kind, makeOmmReader(kind, bytes_)) {}
   void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
   SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
   SetKind makePending(std::size_t place, ElementSet& set) override { return reader_.makePending(place, set); }
@@ -35,6 +40,23 @@ class OmmChannelReader : public SetReader {
 };
 
 }  // namespace
+
+std::unique_ptr<OmmReader> makeOmmReader(ElementFileKind kind, ByteSource& source) {
+  switch (kind) {
+    case ElementFileKind::kCsv:
+      return makeCsvOmmReader(source);
+    case ElementFileKind::kKvn:
+      return makeKvnOmmReader(source);
+    case ElementFileKind::kJson:
+      return makeJsonOmmReader(source);
+    case ElementFileKind::kXml:
+      return makeXmlOmmReader(source);
+    case ElementFileKind::kTwoLine:
+    case ElementFileKind::kMalformedXml:
+      break;
+  }
+  raiseErrorBecause(kInputPastEnd, malformedText(kind));
+}
 
 std::unique_ptr<SetReader> makeSetReader(ChannelTable& channels, int number) {
   const ElementFileKind kind = takeElementFileKind(channels, number);

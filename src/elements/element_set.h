@@ -1,38 +1,13 @@
-// The element set reader: NASA two-line element sets out of a stream of
-// pieces (with the input channel, one field per line).
-//
-// Each call takes three fresh pieces (name line, line 1, line 2), slides one
-// piece at a time until a line 1 and a line 2 follow each other, rejects a set
-// whose lines are not 69 characters long, checks both line checksums, and cuts
-// and adjusts the fields the AMSAT record needs. A set may come without a name
-// line (two pieces that already are its line 1 and line 2), and its catalog
-// number may be written in the Alpha-5 form (A0000 is 100000).
+// The element set every reader fills, whatever the file's format: the
+// fields the AMSAT record needs, each as its text and its value, and the
+// name the record gives the set.
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "base/text.h"
-#include "elements/line_format.h"
-#include "elements/set_reader.h"
 
 namespace tleconv {
-
-// Where the pieces come from: with the input channel, its fields, one a line
-// (a comma also ends one). The next field, and whether there is none left.
-class FieldSource {
- public:
-  virtual ~FieldSource() = default;
-  virtual void nextField(Text& field) = 0;
-  virtual bool exhausted() = 0;
-};
-
-// The three pieces the reader looks at, in this order.
-struct LineWindow {
-  Text nameLine;
-  Text line1;
-  Text line2;
-};
 
 // One set as the record needs it: every field's text exactly as cut (and
 // adjusted), because the record both shows some of them and sums their
@@ -67,54 +42,9 @@ struct ElementSet {
 // The marked name's tail after the name line and nine blanks.
 inline constexpr char kChecksumMark[] = "(erreur checksum 2-L)";
 
-// Reads the sets of one two-line input. A set is rejected when a line is not
-// 69 characters long; only nameLine and catalogText are then set. A pending
-// set is its three lines; making it cuts them.
-class ElementSetReader : public SetReader {
- public:
-  explicit ElementSetReader(FieldSource& source) : source_(source) {}
-  // Errors of the source pass through readPending, those of storing a value
-  // too large for its precision (6) through makePending; the set in
-  // progress is then lost.
-  void keepPlaces(std::size_t count) override { pending_.resize(count); }
-  SetKind readPending(std::size_t place, ElementSet& set) override;
-  SetKind makePending(std::size_t place, ElementSet& set) override;
-
- private:
-  FieldSource& source_;
-  // Every read fills the window afresh; it is kept only so that its texts'
-  // storage serves the next read, as the places' do.
-  LineWindow window_;
-  std::vector<LineWindow> pending_;
-};
-
-// The name a set goes by, everywhere its name line shows or counts: the name
-// line without the "0 " that 3LE files put in front; for a name line that is
-// empty, or that starts with "1 " or "2 " (no name at all, a blank line, a
-// line of a damaged set), the catalog text without its leading blanks.
-void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& name);
-
-// A synchronised window whose two lines are 69 characters long is cut in two
-// steps. First the lines: every text from the epoch to the revolution
-// number, cut and adjusted, and its value. Storing a value too large for its
-// precision raises 6.
-void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& set);
-
-// Then the name and the check: the catalog text, the name line, whether both
-// check digits match, and the record name.
-void nameAndCheck(const LineWindow& window, ElementSet& set);
-
 // The name a record gives its set: with matching check digits the name
 // line's first 14 characters, otherwise the whole name line, nine blanks and
 // the checksum mark.
 void recordNameFor(std::string_view nameLine, bool checksumOk, Text& recordName);
-
-// Both steps: every field of the set.
-void cutElementSet(const LineWindow& window, ElementSet& set);
-
-// The check digit a line's sum gives: the last character of the sum's general
-// text, which for the whole numbers 0 to 612 is the units digit. Columns 1 to
-// 68 count, a "-" as 1, a digit as its value, every other byte as 0.
-char lineCheckDigit(std::string_view line);
 
 }  // namespace tleconv

@@ -49,6 +49,7 @@ enum class Stop {
 
 struct ChannelTable::Channel {
   int number = 0;
+  std::string name;  // as opened; what its errors name
   ChannelMode mode = ChannelMode::Input;
   FileSystem::Handle file = -1;
 
@@ -73,7 +74,7 @@ struct ChannelTable::Channel {
   std::size_t readData(FileSystem& files, char* at, std::size_t room) {
     if (!physicalEnd) {
       if (beforeWait && files.readWouldWait(file)) beforeWait();
-      const std::size_t got = files.read(file, at, room);
+      const std::size_t got = readNaming(files, at, room);
       if (got > 0) return got;
       physicalEnd = true;
     }
@@ -98,6 +99,15 @@ struct ChannelTable::Channel {
     }
     endAtMark(0);
     return filled > 0;
+  }
+
+  // A read of the file whose error names it.
+  std::size_t readNaming(FileSystem& files, char* into, std::size_t size) {
+    try {
+      return files.read(file, into, size);
+    } catch (const RaisedError& error) {
+      throw error.concerning(name);
+    }
   }
 
   // Nothing after the first 0x1A belongs to the data: looks for it in the
@@ -186,15 +196,33 @@ struct ChannelTable::Channel {
 
 ChannelTable::ChannelTable(FileSystem& files) : files_(files) {}
 
-ChannelTable::~ChannelTable() { closeAll(); }
+ChannelTable::~ChannelTable() {
+  closeAll();
+  if (!ownName_.empty()) files_.close(ownFile_);
+}
+
+void ChannelTable::holdOwnFile(std::string_view name) {
+  if (name.empty()) raiseError(kBadFileName);
+  if (!ownName_.empty()) raiseError(kFileAlreadyOpen);
+  std::string kept;
+  try {
+    kept.assign(name);
+  } catch (const std::bad_alloc&) {
+    raiseError(kOutOfStringSpace);
+  }
+  ownFile_ = files_.holdOwnFile(name);
+  ownName_ = std::move(kept);
+}
 
 void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mode) {
   // The name. Its letter case is left alone: the file system matches it as
   // a DOS user expects. It is never cut: a shortened name could open a
   // neighbouring file.
   if (name.empty()) raiseError(kBadFileName);
+  const bool own = !ownName_.empty() && name == ownName_ && mode != ChannelMode::Input;
   const InputKind kind = mode == ChannelMode::Input && namesStream(name) ? InputKind::kStream : InputKind::kStoredFile;
-  openWith(number, mode, kind, [&] {
+  openWith(number, name, mode, kind, [&] {
+    if (own) return files_.openOwnFile(name);
     switch (mode) {
       case ChannelMode::Output:
         return files_.createFile(name);
@@ -213,7 +241,7 @@ void ChannelTable::openChannel(int number, std::string_view name, ChannelMode mo
 }
 
 void ChannelTable::openStandardInput(int number) {
-  openWith(number, ChannelMode::Input, InputKind::kStandardInput, [&] { return files_.openStandardInput(); });
+  openWith(number, "-", ChannelMode::Input, InputKind::kStandardInput, [&] { return files_.openStandardInput(); });
 }
 
 bool ChannelTable::readsStream(int number) { return inputChannel(number).stream; }
@@ -229,7 +257,7 @@ bool ChannelTable::namesStream(std::string_view name) const {
 }
 
 template <typename Opener>
-void ChannelTable::openWith(int number, ChannelMode mode, InputKind kind, Opener openFile) {
+void ChannelTable::openWith(int number, std::string_view name, ChannelMode mode, InputKind kind, Opener openFile) {
   // A number is open at most once.
   if (isOpen(number)) raiseError(kFileAlreadyOpen);
 
@@ -238,6 +266,7 @@ void ChannelTable::openWith(int number, ChannelMode mode, InputKind kind, Opener
   std::unique_ptr<Channel> opened;
   try {
     opened = std::make_unique<Channel>();
+    opened->name.assign(name);
     if (mode == ChannelMode::Input) opened->block = std::make_unique<char[]>(kBlockSize + kBlockPadding);
     open_.reserve(open_.size() + 1);
   } catch (const std::bad_alloc&) {
@@ -250,7 +279,11 @@ void ChannelTable::openWith(int number, ChannelMode mode, InputKind kind, Opener
   // standard input the line end that ends its last line: each is read as
   // though it had one. Standard input is read as a stream unless it is a
   // stored file.
-  opened->file = openFile();
+  try {
+    opened->file = openFile();
+  } catch (const RaisedError& error) {
+    throw error.concerning(name);
+  }
   if (kind != InputKind::kStoredFile) {
     opened->lineEndLeft = 2;
     opened->stream = kind == InputKind::kStream || files_.isStream(opened->file);
@@ -263,6 +296,9 @@ void ChannelTable::openWith(int number, ChannelMode mode, InputKind kind, Opener
   try {
     if (mode == ChannelMode::Input && !opened->stream) opened->ready(files_);
     if (mode == ChannelMode::Append) files_.seekToEnd(opened->file);
+  } catch (const RaisedError& error) {
+    files_.close(opened->file);
+    throw error.concerning(name);
   } catch (...) {
     files_.close(opened->file);
     throw;
@@ -408,7 +444,13 @@ ChannelTable::Channel& ChannelTable::outputChannel(int number) {
 void ChannelTable::put(Channel& out, const char* data, std::size_t size) {
   // One request to the system for the whole write; nothing is kept back.
   if (size == 0) return;
-  if (files_.write(out.file, data, size) < size) raiseError(kDiskFull);
+  std::size_t stored;
+  try {
+    stored = files_.write(out.file, data, size);
+  } catch (const RaisedError& error) {
+    throw error.concerning(out.name);
+  }
+  if (stored < size) raiseSystemError(kDiskFull, files_.fullMediumCode(), out.name);
 }
 
 }  // namespace tleconv

@@ -6,11 +6,13 @@
 // 255 bytes; a field that begins with a double quote runs to the next one.
 // Writes are never held back: each write has handed its bytes to the
 // operating system before it returns, so a failure surfaces at the write that
-// meets it and never at closing.
+// meets it and never at closing. An error raised by a channel's file names
+// the file as the channel was opened.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +47,12 @@ class ChannelTable {
   // physical end, the line end a probe gives a stored file; none is ever
   // written to it.
   void openChannel(int number, std::string_view name, ChannelMode mode);
+  // Opens the program's own output file under exactly this name, held and
+  // emptied (FileSystem::holdOwnFile), and keeps it open outside the
+  // channels for as long as the table lives: closeAll leaves it held. Every
+  // Output or Append channel opened later under this name opens that file,
+  // matched exactly, and never empties it again. A second call raises 55.
+  void holdOwnFile(std::string_view name);
   // Opens standard input as the Input channel `number`, as openChannel does
   // a named file. Its data are its bytes from its current position on, as
   // though a CR LF followed its physical end (the line end a probe gives a
@@ -119,12 +127,14 @@ class ChannelTable {
   enum class InputKind { kStoredFile, kStream, kStandardInput };
   // Opens a channel whose file `openFile` opens.
   template <typename Opener>
-  void openWith(int number, ChannelMode mode, InputKind kind, Opener openFile);
+  void openWith(int number, std::string_view name, ChannelMode mode, InputKind kind, Opener openFile);
   // Hands the bytes to the system in one request; 61 when it stores fewer.
   void put(Channel& out, const char* data, std::size_t size);
 
   std::vector<std::unique_ptr<Channel>> open_;  // in the order of opening
   FileSystem& files_;
+  std::string ownName_;                // the held file's name; empty when none is held
+  FileSystem::Handle ownFile_ = -1;    // the held file
   Text numberText_;  // the text of the last number written, kept for its room
 };
 

@@ -1,6 +1,7 @@
 // What the text file channels need of the operating system's files. Every
-// request that fails raises the program's error number for the failure; no
-// request returns a failure code.
+// request that fails raises the program's error number for the failure, with
+// the system's own code for it and, where the request names one, the file's
+// name (errors.h); no request returns a failure code.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,9 @@
 #include <string_view>
 
 namespace tleconv {
+
+// Why holdOwnFile fails when another process holds the file.
+inline constexpr std::string_view kHeldByAnotherRun = "another tleconv is writing this file";
 
 // Which file a name leads to: two names lead to the same file when these match.
 struct FileIdentity {
@@ -44,6 +48,24 @@ class FileSystem {
   virtual Handle openStandardInput() = 0;
   // Opens an existing file for writing only; a missing file raises 53.
   virtual Handle openForWriting(std::string_view name) = 0;
+  // The program's own output file, under exactly the name given: its letter
+  // case counts and no other file is matched, the name being the program's
+  // and not a user's.
+  //
+  // Opens it for writing, creating it when missing, takes this process's
+  // exclusive hold on it, then empties it, in that order: a file that another
+  // process holds is never emptied. The hold lasts until the handle is
+  // closed; it keeps out another process's hold only, never a write, so the
+  // file can be opened again (openOwnFile) and appended to. Where the file
+  // system keeps no holds the file is opened and emptied without one; a
+  // stream (a FIFO) is held once its open has returned, and not emptied. A
+  // file another process holds raises 75 with the text kHeldByAnotherRun.
+  // The default is createFile's (a file system that keeps no holds and
+  // matches names exactly).
+  virtual Handle holdOwnFile(std::string_view name) { return createFile(name); }
+  // Opens the own file for writing, under exactly the name given, creating
+  // it when missing. The default is openForWriting's, then createFile's.
+  virtual Handle openOwnFile(std::string_view name);
   // Moves the position of a file open for writing to its end.
   virtual void seekToEnd(Handle file) = 0;
   // Reads up to `size` bytes at the position; 0 at the end of the file.
@@ -51,6 +73,9 @@ class FileSystem {
   // Writes the bytes at the position and returns how many were stored, which
   // is fewer than `size` only when the medium is full.
   virtual std::size_t write(Handle file, const char* data, std::size_t size) = 0;
+  // The system's code for a full medium (ENOSPC, ERROR_DISK_FULL): why a
+  // write stored fewer bytes than asked. 0 when the system has none.
+  virtual int fullMediumCode() const { return 0; }
   // Closes the file; every failure is ignored.
   virtual void close(Handle file) noexcept = 0;
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,12 +193,12 @@ FileSystem::Handle PosixFileSystem::openMatching(std::string_view name, int flag
     int file = openRetrying(exact, flags);
     if (file >= 0) return file;
     if (firstError == 0) firstError = errno;
-    if (errno != ENOENT && errno != ENOTDIR) raiseError(errorNumberForErrno(errno, true));
+    if (errno != ENOENT && errno != ENOTDIR) raiseSystemError(errorNumberForErrno(errno, true), errno, name);
     std::optional<std::string> matched = matchIgnoringCase(candidate);
     if (matched && *matched != exact) {
       file = openRetrying(*matched, flags);
       if (file >= 0) return file;
-      if (errno != ENOENT) raiseError(errorNumberForErrno(errno, true));
+      if (errno != ENOENT) raiseSystemError(errorNumberForErrno(errno, true), errno, name);
     }
   }
 
@@ -218,7 +219,7 @@ FileSystem::Handle PosixFileSystem::openMatching(std::string_view name, int flag
     if (file >= 0) return file;
     firstError = errno;
   }
-  raiseError(errorNumberForErrno(firstError, folderOfExists(name)));
+  raiseSystemError(errorNumberForErrno(firstError, folderOfExists(name)), firstError, name);
 }
 
 std::optional<NamedFile> PosixFileSystem::fileNamed(std::string_view name) const {
@@ -247,6 +248,53 @@ FileSystem::Handle PosixFileSystem::createFile(std::string_view name) {
   return openMatching(name, O_WRONLY | O_TRUNC, true);
 }
 
+FileSystem::Handle PosixFileSystem::holdOwnFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
+  // Opened without O_TRUNC: the file is emptied only once it is held. A
+  // FIFO's open waits here for its reader.
+  const int file = openRetrying(pathOf(name), O_WRONLY | O_CREAT);
+  if (file < 0) {
+    const int error = errno;
+    raiseSystemError(errorNumberForErrno(error, folderOfExists(name)), error, name);
+  }
+  const auto fail = [&](int error) {
+    ::close(file);
+    raiseSystemError(errorNumberForErrno(error, true), error, name);
+  };
+  int held;
+  do {
+    held = ::flock(file, LOCK_EX | LOCK_NB);
+  } while (held < 0 && errno == EINTR);
+  if (held < 0) {
+    if (errno == EWOULDBLOCK) {
+      ::close(file);
+      raiseErrorBecause(kPathFileAccess, kHeldByAnotherRun, name);
+    }
+    // A file system without locks: the run goes on without the hold.
+    if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOTSUP) fail(errno);
+  }
+  struct stat info;
+  if (::fstat(file, &info) != 0) fail(errno);
+  if (S_ISREG(info.st_mode)) {
+    int cut;
+    do {
+      cut = ::ftruncate(file, 0);
+    } while (cut < 0 && errno == EINTR);
+    if (cut < 0) fail(errno);
+  }
+  return file;
+}
+
+FileSystem::Handle PosixFileSystem::openOwnFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
+  const int file = openRetrying(pathOf(name), O_WRONLY | O_CREAT);
+  if (file < 0) {
+    const int error = errno;
+    raiseSystemError(errorNumberForErrno(error, folderOfExists(name)), error, name);
+  }
+  return file;
+}
+
 FileSystem::Handle PosixFileSystem::openForReading(std::string_view name) {
   return openMatching(name, O_RDONLY, false);
 }
@@ -255,7 +303,7 @@ FileSystem::Handle PosixFileSystem::openStandardInput() {
   // A descriptor of its own, so that closing the channel leaves standard
   // input itself open.
   const int file = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (file < 0) raiseError(errorNumberForErrno(errno, true));
+  if (file < 0) raiseSystemError(errorNumberForErrno(errno, true), errno);
   return file;
 }
 
@@ -264,7 +312,9 @@ FileSystem::Handle PosixFileSystem::openForWriting(std::string_view name) {
 }
 
 void PosixFileSystem::seekToEnd(Handle file) {
-  if (::lseek(file, 0, SEEK_END) < 0) raiseError(errorNumberForErrno(errno, true));
+  // A FIFO or a pipe has no end to move to; its writes go where it takes
+  // them.
+  if (::lseek(file, 0, SEEK_END) < 0 && errno != ESPIPE) raiseSystemError(errorNumberForErrno(errno, true), errno);
 }
 
 std::size_t PosixFileSystem::read(Handle file, char* buffer, std::size_t size) {
@@ -272,7 +322,7 @@ std::size_t PosixFileSystem::read(Handle file, char* buffer, std::size_t size) {
   do {
     got = ::read(file, buffer, size);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) raiseError(errorNumberForErrno(errno, true));
+  if (got < 0) raiseSystemError(errorNumberForErrno(errno, true), errno);
   return static_cast<std::size_t>(got);
 }
 
@@ -287,11 +337,13 @@ std::size_t PosixFileSystem::write(Handle file, const char* data, std::size_t si
     } else if (put == 0) {
       break;
     } else if (errno != EINTR) {
-      raiseError(errorNumberForErrno(errno, true));
+      raiseSystemError(errorNumberForErrno(errno, true), errno);
     }
   }
   return stored;
 }
+
+int PosixFileSystem::fullMediumCode() const { return ENOSPC; }
 
 void PosixFileSystem::close(Handle file) noexcept {
   // Not retried on EINTR: Linux has released the descriptor either way, and a

@@ -4,7 +4,9 @@
 // exact name first, otherwise each part of the path ignoring ASCII letter
 // case; when nothing matches and the name ends in blanks, once more without
 // them; a name that still matches nothing is created as given where the
-// request creates. Relative names are taken from a base folder (the current
+// request creates. The program's own file (holdOwnFile, openOwnFile) is
+// matched exactly: a file whose name differs from it in letter case only is
+// left alone. Relative names are taken from a base folder (the current
 // one by default). The operating system's failures become the program's
 // error numbers in one table (errorNumberForErrno). An empty name, or one
 // holding a NUL byte, raises 64.
@@ -36,6 +38,10 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   Handle createFile(std::string_view name) override;
+  // The own file is held with flock, which Linux keeps per open file: the
+  // pass's own appends through another open are never kept out.
+  Handle holdOwnFile(std::string_view name) override;
+  Handle openOwnFile(std::string_view name) override;
   std::optional<NamedFile> fileNamed(std::string_view name) const override;
   Handle openForReading(std::string_view name) override;
   Handle openStandardInput() override;
@@ -43,6 +49,7 @@ class PosixFileSystem : public FileSystem {
   void seekToEnd(Handle file) override;
   std::size_t read(Handle file, char* buffer, std::size_t size) override;
   std::size_t write(Handle file, const char* data, std::size_t size) override;
+  int fullMediumCode() const override;
   void close(Handle file) noexcept override;
   std::optional<std::uint64_t> position(Handle file) noexcept override;
   bool truncate(Handle file, std::uint64_t size) noexcept override;

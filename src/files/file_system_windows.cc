@@ -20,6 +20,17 @@ std::string_view withoutTrailingBlanks(std::string_view name) {
 
 bool isMissing(unsigned long error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// The program's number for the system's error, with the error itself and
+// the file's name.
+[[noreturn]] void raiseWindowsError(unsigned long error, std::string_view name = {}) {
+  raiseSystemError(errorNumberForWindowsError(error), static_cast<int>(error), name);
+}
+
+// The byte the run's hold locks: far beyond any data, so that no read or
+// write of the file ever meets it.
+constexpr DWORD kHeldByteLow = 0xFFFFFFFE;
+constexpr DWORD kHeldByteHigh = 0x7FFFFFFF;
+
 }  // namespace
 
 WindowsFileSystem::WindowsFileSystem(std::string baseFolder) : baseFolder_(wideFromUtf8(baseFolder)) {}
@@ -78,13 +89,13 @@ FileSystem::Handle WindowsFileSystem::openMatching(std::string_view name, unsign
       if (creates && ::GetFileType(handle) == FILE_TYPE_DISK && !::SetEndOfFile(handle)) {
         const unsigned long error = ::GetLastError();
         ::CloseHandle(handle);
-        raiseError(errorNumberForWindowsError(error));
+        raiseWindowsError(error, name);
       }
       return keep(handle);
     }
     const unsigned long error = ::GetLastError();
     if (firstError == 0) firstError = error;
-    if (!isMissing(error)) raiseError(errorNumberForWindowsError(error));
+    if (!isMissing(error)) raiseWindowsError(error, name);
   }
 
   // Step 2: nothing matches. A creating request makes the file under the name
@@ -96,7 +107,7 @@ FileSystem::Handle WindowsFileSystem::openMatching(std::string_view name, unsign
     if (handle != INVALID_HANDLE_VALUE) return keep(handle);
     firstError = ::GetLastError();
   }
-  raiseError(errorNumberForWindowsError(firstError));
+  raiseWindowsError(firstError, name);
 }
 
 FileSystem::Handle WindowsFileSystem::keep(void* handle) {
@@ -153,7 +164,7 @@ FileSystem::Handle WindowsFileSystem::openStandardInput() {
   HANDLE process = ::GetCurrentProcess();
   HANDLE copy = nullptr;
   if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    raiseError(errorNumberForWindowsError(::GetLastError()));
+    raiseWindowsError(::GetLastError());
   }
   return keep(copy);
 }
@@ -161,6 +172,48 @@ FileSystem::Handle WindowsFileSystem::openStandardInput() {
 FileSystem::Handle WindowsFileSystem::createFile(std::string_view name) {
   return openMatching(name, GENERIC_WRITE, true);
 }
+
+FileSystem::Handle WindowsFileSystem::holdOwnFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
+  // Opened without emptying it: the file is emptied only once it is held.
+  HANDLE handle = ::CreateFileW(pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) raiseWindowsError(::GetLastError(), name);
+  // A device (NUL, CON) is neither held nor emptied.
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    OVERLAPPED at{};
+    at.Offset = kHeldByteLow;
+    at.OffsetHigh = kHeldByteHigh;
+    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      const unsigned long error = ::GetLastError();
+      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        ::CloseHandle(handle);
+        raiseErrorBecause(kPathFileAccess, kHeldByAnotherRun, name);
+      }
+      // A file system without locks: the run goes on without the hold.
+      if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+        ::CloseHandle(handle);
+        raiseWindowsError(error, name);
+      }
+    }
+    if (!::SetEndOfFile(handle)) {
+      const unsigned long error = ::GetLastError();
+      ::CloseHandle(handle);
+      raiseWindowsError(error, name);
+    }
+  }
+  return keep(handle);
+}
+
+FileSystem::Handle WindowsFileSystem::openOwnFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
+  HANDLE handle = ::CreateFileW(pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) raiseWindowsError(::GetLastError(), name);
+  return keep(handle);
+}
+
+int WindowsFileSystem::fullMediumCode() const { return ERROR_DISK_FULL; }
 
 FileSystem::Handle WindowsFileSystem::openForReading(std::string_view name) {
   return openMatching(name, GENERIC_READ, false);
@@ -174,9 +227,7 @@ void WindowsFileSystem::seekToEnd(Handle file) {
   HANDLE handle = handleOf(file);
   // A device has no end to move to; its writes go where it takes them.
   if (::GetFileType(handle) != FILE_TYPE_DISK) return;
-  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
-    raiseError(errorNumberForWindowsError(::GetLastError()));
-  }
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) raiseWindowsError(::GetLastError());
 }
 
 std::size_t WindowsFileSystem::read(Handle file, char* buffer, std::size_t size) {
@@ -187,7 +238,7 @@ std::size_t WindowsFileSystem::read(Handle file, char* buffer, std::size_t size)
     const unsigned long error = ::GetLastError();
     // A pipe whose writer has gone, or a device at its end: the end of the file.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    raiseError(errorNumberForWindowsError(error));
+    raiseWindowsError(error);
   }
   return got;
 }
@@ -205,7 +256,7 @@ std::size_t WindowsFileSystem::write(Handle file, const char* data, std::size_t 
       const unsigned long error = ::GetLastError();
       if (put > 0) stored += put;
       if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;  // the caller says 61
-      raiseError(errorNumberForWindowsError(error));
+      raiseWindowsError(error);
     }
     if (put == 0) break;
     stored += put;

@@ -6,7 +6,8 @@
 // (wide_text_windows.h). Relative names are taken from a base folder (the
 // current one by default); every path is made full (GetFullPathNameW) and
 // given the \\?\ form when it is 260 characters or more, so long paths open.
-// The system matches names ignoring letter case; as on POSIX, when nothing
+// The system matches names ignoring letter case (so a file that differs
+// from AMSAT.ITK in case only is AMSAT.ITK here); as on POSIX, when nothing
 // matches and the name ends in blanks it is tried once more without them.
 // Devices (CON, NUL, COM1 and their kin) open as the system names them. The
 // system's error codes become the program's error numbers in one table
@@ -37,6 +38,13 @@ class WindowsFileSystem : public FileSystem {
   // pipe); none for a folder or a name that reaches nothing.
   std::optional<NamedFile> fileNamed(std::string_view name) const override;
   Handle createFile(std::string_view name) override;
+  // The own file is held by a lock on one byte far beyond any data
+  // (LockFileEx): another run's lock on it fails, while every read and
+  // write, the run's own appends through another handle among them, goes
+  // on.
+  Handle holdOwnFile(std::string_view name) override;
+  Handle openOwnFile(std::string_view name) override;
+  int fullMediumCode() const override;
   Handle openForReading(std::string_view name) override;
   Handle openStandardInput() override;
   Handle openForWriting(std::string_view name) override;

@@ -185,4 +185,16 @@ ElementFileKind elementFileKind(std::string_view head, bool whole) {
   return ElementFileKind::kTwoLine;
 }
 
+std::string_view malformedText(ElementFileKind kind) {
+  switch (kind) {
+    case ElementFileKind::kCsv: return "malformed CSV";
+    case ElementFileKind::kKvn: return "malformed KVN";
+    case ElementFileKind::kJson: return "malformed JSON";
+    case ElementFileKind::kXml:
+    case ElementFileKind::kMalformedXml: return "malformed XML";
+    case ElementFileKind::kTwoLine: break;
+  }
+  return "malformed file";
+}
+
 }  // namespace tleconv

@@ -33,4 +33,8 @@ ElementFileKind elementFileKind(std::string_view head, bool whole);
 // told as soon as it is, not after a whole block has come.
 bool elementFileKindSettled(std::string_view head);
 
+// Why a file of the kind is malformed, for the line on standard error:
+// "malformed JSON" and the like.
+std::string_view malformedText(ElementFileKind kind);
+
 }  // namespace tleconv

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
@@ -253,31 +254,20 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   return true;
 }
 
-OmmSetReader::OmmSetReader(ElementFileKind kind, ByteSource& source) {
-  switch (kind) {
-    case ElementFileKind::kCsv:
-      reader_ = makeCsvOmmReader(source);
-      break;
-    case ElementFileKind::kKvn:
-      reader_ = makeKvnOmmReader(source);
-      break;
-    case ElementFileKind::kJson:
-      reader_ = makeJsonOmmReader(source);
-      break;
-    case ElementFileKind::kXml:
-      reader_ = makeXmlOmmReader(source);
-      break;
-    case ElementFileKind::kTwoLine:
-    case ElementFileKind::kMalformedXml:
-      raiseError(kInputPastEnd);
-  }
-}
+OmmSetReader::OmmSetReader(ElementFileKind kind, std::unique_ptr<OmmReader> reader)
+    : kind_(kind), reader_(std::move(reader)) {}
 
 void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
 SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
   OmmEntry& entry = places_[place];
-  if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
+  try {
+    if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
+  } catch (const RaisedError& error) {
+    // A 62 of the reader's own: the file is malformed from here on.
+    if (error.number() != kInputPastEnd || error.systemCode() != 0 || !error.causeText().empty()) throw;
+    raiseErrorBecause(kInputPastEnd, malformedText(kind_));
+  }
   entry.keepOwnTexts();  // the reader reads on before the entry is made
   return SetKind::kPending;
 }

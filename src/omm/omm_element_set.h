@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "omm/byte_source.h"
-#include "omm/element_file_kind.h"
 #include "elements/element_set.h"
+#include "elements/set_reader.h"
+#include "omm/element_file_kind.h"
 #include "omm/omm_entry.h"
 #include "omm/omm_reader.h"
 
@@ -30,13 +30,13 @@ inline constexpr std::size_t kMaxNameLineLength = 255;
 bool ommElementSet(const OmmEntry& entry, ElementSet& set);
 
 // The sets of an OMM file, as ElementSetReader gives the sets of a two-line
-// file. A pending set is its entry, read whole; making it makes the entry's
-// set.
+// file, read by the reader of the file's format. A pending set is its entry,
+// read whole; making it makes the entry's set. A 62 of the reader's own,
+// which says nothing more, is raised again as the file of the kind being
+// malformed (malformedText), for the line on standard error.
 class OmmSetReader : public SetReader {
  public:
-  // A kind other than the four OMM formats, and an XML document with a
-  // DOCTYPE, raise 62: the file is malformed as a whole.
-  OmmSetReader(ElementFileKind kind, ByteSource& source);
+  OmmSetReader(ElementFileKind kind, std::unique_ptr<OmmReader> reader);
   void keepPlaces(std::size_t count) override;
   // The next entry, kept in the place, or the end of the input. A file
   // malformed from some point on raises 62 there; the entries before it
@@ -47,6 +47,7 @@ class OmmSetReader : public SetReader {
   SetKind makePending(std::size_t place, ElementSet& set) override;
 
  private:
+  ElementFileKind kind_;
   std::unique_ptr<OmmReader> reader_;
   // Each place's entry; its texts keep their room from entry to entry.
   std::vector<OmmEntry> places_;

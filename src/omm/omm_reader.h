@@ -1,9 +1,7 @@
-// The readers of OMM files, one per format, each pulling bytes from a
-// ByteSource and giving one entry at a time.
+// What every reader of OMM files gives, whatever its format: bytes pulled
+// from a ByteSource, one entry at a time. Each format's reader is made in its
+// own folder (omm/csv, omm/json, omm/kvn, omm/xml).
 #pragma once
-
-#include <cstddef>
-#include <memory>
 
 #include "omm/byte_source.h"
 #include "omm/omm_entry.h"
@@ -21,15 +19,5 @@ class OmmReader {
   // the next call.
   virtual bool nextEntry(OmmEntry& entry) = 0;
 };
-
-// Each reader is given the source positioned at the file's first byte after
-// any UTF-8 byte-order mark.
-std::unique_ptr<OmmReader> makeCsvOmmReader(ByteSource& source);
-std::unique_ptr<OmmReader> makeKvnOmmReader(ByteSource& source);
-std::unique_ptr<OmmReader> makeJsonOmmReader(ByteSource& source);
-std::unique_ptr<OmmReader> makeXmlOmmReader(ByteSource& source);
-// The XML reader cuts its document into pieces of about this many bytes,
-// parsed side by side; the tests cut smaller ones to try every cut.
-std::unique_ptr<OmmReader> makeXmlOmmReaderInPieces(ByteSource& source, std::size_t pieceBytes);
 
 }  // namespace tleconv

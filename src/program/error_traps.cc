@@ -32,19 +32,19 @@ int resumeAt(ErrorTrap& trap, int place) {
   return place;
 }
 
-void fatalReport(ErrorTrap& trap, Console& console, ChannelTable& channels) {
+void fatalReport(ErrorTrap& trap, Console& console, ChannelTable& channels, std::string_view reasons) {
   console.setAttribute(kLightGreyOnBlack);
   console.newLine();
   console.writeBytes("Error" + formatPaddedGeneral(trap.errorNumber));
   console.writeBytes(" at pgm-ctr:" + formatPaddedGeneral(trap.errorPlace));
   trap.inTrap = false;
-  endProgram(console, channels);
+  endProgram(console, channels, reasons);
 }
 
-void endProgram(Console& console, ChannelTable& channels) {
+void endProgram(Console& console, ChannelTable& channels, std::string_view reasons) {
   console.display().waitForBeep();
   channels.closeAll();
-  console.display().finish(console.state());
+  console.display().finish(console.state(), reasons);
 }
 
 }  // namespace tleconv

@@ -7,6 +7,8 @@
 // comes from the driver (base/exit_status.h).
 #pragma once
 
+#include <string_view>
+
 #include "files/channels.h"
 #include "console/console.h"
 #include "base/errors.h"
@@ -36,11 +38,12 @@ bool catchError(ErrorTrap& trap, const RaisedError& error);
 int resumeAt(ErrorTrap& trap, int place);
 // The untrapped error on a new row in light grey on black: "Error" and its
 // number, " at pgm-ctr:" and its place, each number in its padded general
-// text; no new line follows. Then endProgram.
-void fatalReport(ErrorTrap& trap, Console& console, ChannelTable& channels);
+// text; no new line follows. Then endProgram with the reasons.
+void fatalReport(ErrorTrap& trap, Console& console, ChannelTable& channels, std::string_view reasons = {});
 // Waits out a beep, closes all channels and gives the screen back with the
-// visible cursor at the console's cursor. The caller then exits with the
-// run's status.
-void endProgram(Console& console, ChannelTable& channels);
+// visible cursor at the console's cursor; the reasons (lines telling why the
+// run's failures happened) go to standard error as the display ends
+// (Display::finish). The caller then exits with the run's status.
+void endProgram(Console& console, ChannelTable& channels, std::string_view reasons = {});
 
 }  // namespace tleconv

@@ -1,11 +1,14 @@
 #include "program/program_driver.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "program/error_traps.h"
 #include "base/errors.h"
 #include "base/exit_status.h"
+#include "base/system_reason.h"
 #include "convert/conversion_pass.h"
 #include "convert/dialogue_texts.h"
 #include "program/command_line.h"
@@ -31,6 +34,9 @@ enum Place : int {
   kPlaceWriteProtectedTrap = 1600,
   kPlaceGeneralTrap = 1700,
 };
+// The reason of a file without element sets.
+constexpr std::string_view kNoSetsReason = "no element sets";
+
 static_assert(kPlaceConvert < kFirstPassPlace && kLastPassPlace < kPlaceSummary,
               "every place is the place of one step");
 
@@ -94,10 +100,13 @@ class ProgramDriver {
     nameFromCommandLine_ = true;
     nameGiven_ = true;
 
-    // Emptied once per run; every file converted later appends to it.
+    // Emptied once per run, and held for the whole run, so that a second run
+    // in the same folder never empties it or mixes its records in; every
+    // file converted later appends to it. A FIFO's open waits for its reader:
+    // the title is on the screen meanwhile.
     setErrorPlace(kPlaceEmptyOutput);
-    channels_.openChannel(kOutputChannel, kOutputFileName, ChannelMode::Output);
-    channels_.closeAll();
+    if (channels_.namesStream(kOutputFileName)) console_.present();
+    channels_.holdOwnFile(kOutputFileName);
     return fileName_.empty() ? Step::kAskName : Step::kProbe;
   }
 
@@ -164,6 +173,11 @@ class ProgramDriver {
     setErrorPlace(kPlaceSummary);
     if (count_ == 0) {
       failureShown_ = true;
+      try {
+        addReason(fileName_, kNoSetsReason);
+      } catch (const std::bad_alloc&) {
+        // The line is left out.
+      }
       redBar(kNoSetsFirst);
       redBar(kNoSetsSecond);
     } else {
@@ -204,8 +218,41 @@ class ProgramDriver {
     setErrorPlace(kPlaceFinish);
     console_.newLine();
     channels_.closeAll();
-    endProgram(console_, channels_);
+    endProgram(console_, channels_, reasons_);
     return Step::kEnded;
+  }
+
+  // The line on standard error that says why a trap's message was shown:
+  // the file the error names (else the one the failing step was about) and
+  // the system's own reason (else the program's). Without memory for it the
+  // line is left out; the dialogue goes on as it would without it.
+  void addReason(const RaisedError& error) noexcept {
+    try {
+      addReasonOf(error);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  void addReasonOf(const RaisedError& error) {
+    std::string_view name = error.fileName();
+    if (name.empty()) name = error.place() == kPlaceEmptyOutput ? std::string_view(kOutputFileName) : fileName_;
+    if (name.empty() && error.number() == kBadFileName) {
+      reasons_ += "tleconv: no file name given\n";
+      return;
+    }
+    if (error.systemCode() != 0) {
+      addReason(name, systemReasonText(error.systemCode()));
+    } else if (!error.causeText().empty()) {
+      addReason(name, error.causeText());
+    } else {
+      addReason(name, errorNumberText(error.number()));
+    }
+  }
+  void addReason(std::string_view name, std::string_view reason) {
+    reasons_ += "tleconv: ";
+    reasons_ += name;
+    reasons_ += ": ";
+    reasons_ += reason;
+    reasons_ += '\n';
   }
 
   void redBar(std::string_view text) {
@@ -222,6 +269,7 @@ class ProgramDriver {
     if (!catchError(trap_, error)) return fatal();
     try {
       runTrap(trap_.trapTarget);
+      addReason(error);
       return resumeAtClosing();
     } catch (const RaisedError& inTrap) {
       catchError(trap_, inTrap);  // in the trap already: never caught
@@ -258,7 +306,7 @@ class ProgramDriver {
 
   Step fatal() {
     fatalReported_ = true;
-    fatalReport(trap_, console_, channels_);
+    fatalReport(trap_, console_, channels_, reasons_);
     return Step::kEnded;
   }
 
@@ -273,6 +321,7 @@ class ProgramDriver {
   std::vector<Text> namesInTurn_;  // names converted in turn, as though typed
   std::size_t nextInTurn_ = 0;
   bool failureShown_ = false;   // a failure message was shown
+  std::string reasons_;         // why: a line for standard error per failure message
   bool fatalReported_ = false;  // the run ended in the fatal report
 };
 

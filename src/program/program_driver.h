@@ -2,6 +2,14 @@
 // from the command line or the prompt, the existence and write probes, the
 // conversion, the closing messages and the offer of another file, with the
 // three traps that turn every failure into the message of its phase.
+//
+// AMSAT.ITK is held for the whole run (ChannelTable::holdOwnFile): a run
+// that finds another run holding it shows " Erreur " after the title and
+// ends. Each failure message shown (a missing or write-protected file,
+// " Erreur ") and each file without element sets also gives one line for
+// standard error, "tleconv: " + the file's name + ": " + why (the system's
+// own text for its failure code, else the program's), written as the screen
+// ends (Display::finish); a set's own message gives none.
 #pragma once
 
 #include <vector>

@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
     status = 3;
   }
   console.display().waitForBeep();
-  console.display().finish(console.state());
+  console.display().finish(console.state(), {});
   return status;
 }

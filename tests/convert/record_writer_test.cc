@@ -9,7 +9,7 @@
 #include "base/errors.h"
 #include "files/file_system_posix.h"
 #include "convert/conversion_pass.h"
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 #include "support/element_fixtures.h"
 #include "support/test_support.h"
 

@@ -5,8 +5,10 @@
 # format, generated catalogs of 20,000 and 200,000 sets, a missing file, an
 # unknown option, a read-only AMSAT.ITK (as an unprivileged user, in a wine
 # prefix of its own), a name with é and ü, a path of over 260 characters and
-# two files on the command line. Then the dialogue in tmux, against the
-# Linux build's, cell for cell (wine_dialogue.py).
+# two files on the command line; AMSAT.ITK or the element file held by
+# another program, and AMSAT.ITK held by another tleconv. Standard error is
+# checked against the Windows system's own texts. Then the dialogue in tmux,
+# against the Linux build's, cell for cell (wine_dialogue.py).
 #
 # Usage: tests/e2e/wine-e2e.sh WINDOWS-PROGRAM LINUX-PROGRAM
 # The wine prefix is build/windows/wine-prefix, made once (scripts/wine-prefix.sh);
@@ -25,6 +27,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tleconv-wine-XXXXXX")
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 failures=0
+
+# The Windows system's own texts for its failure codes (FormatMessageW), as
+# wine gives them in the fixed locale of these runs.
+reason_text() {
+  case $1 in
+    2) echo "File not found." ;;
+    5) echo "Access denied." ;;
+    32) echo "Sharing violation." ;;
+  esac
+}
 
 # Runs both programs in fresh folders holding the given files, with the
 # arguments, and compares what they leave.
@@ -88,14 +100,82 @@ python3 "$root/tests/support/make_catalog.py" 200000 "$work/catalog-200000.tle" 
 compare catalog-20000 "" "catalog.tle=$work/catalog-20000.tle" -- catalog.tle
 compare catalog-200000 "" "catalog.tle=$work/catalog-200000.tle" -- catalog.tle
 
+# What a run compared above wrote on standard error under wine, against the
+# line expected: the Windows system's own text for the failure, in UTF-8
+# since standard error is a file here.
+#   expect_reasons NAME TEXT
+expect_reasons() {
+  local expected
+  expected=$(printf '%b' "$2")
+  if [ "$(cat "$work/$1/windows.err")" != "$expected" ]; then
+    echo "FAIL wine: $1: standard error \"$(cat "$work/$1/windows.err")\", expected \"$expected\"" >&2
+    failures=$((failures + 1))
+  else
+    echo "as expected under wine: $1's reasons"
+  fi
+}
+
 sample=$root/examples/amateur-sample.tle
 compare missing-file "" -- missing.tle
+expect_reasons missing-file "tleconv: missing.tle: $(reason_text 2)"
 compare unknown-option "" -- -x
 compare accented-name "" "éléments-ü.tle=$sample" -- "éléments-ü.tle"
 compare two-files "" "a.tle=$sample" "B.TLE=$root/examples/amateur-sample-alpha5.tle" -- a.tle b.tle
 compare prompted-two-files "a.tle\no\nmissing.tle\no\nb.tle\nn\n" "a.tle=$sample" "b.tle=$sample" --
 long=$(printf 'long-folder-name-%02d/' $(seq 1 14))
 compare long-path "" "$long/sample.tle=$sample" -- "@DIR@/${long}sample.tle"
+
+# Another program holding a file: a tracker that lets no one else open
+# AMSAT.ITK or the element file, or another tleconv that holds AMSAT.ITK.
+# The screen is that of a run whose file cannot be opened at all (the Linux
+# build's, with a folder in its place), standard error says why, and the
+# file held is left as it was.
+#   held_run NAME MODE FILE EXPECTED-REASON LINUX-FOLDER-NAME
+held_run() {
+  local name=$1 mode=$2 held=$3 reason=$4 blocked=$5
+  local dir=$work/$name
+  mkdir -p "$dir/windows" "$dir/linux"
+  cp "$sample" "$dir/windows/sample.tle"
+  cp "$sample" "$dir/linux/sample.tle"
+  printf 'OLD\r\n' >"$dir/windows/AMSAT.ITK"
+  rm -f "$dir/linux/$blocked"
+  mkdir "$dir/linux/$blocked"
+  local before
+  before=$(od -c "$dir/windows/$held")
+  mkfifo "$dir/holder.in"
+  (cd "$dir/windows" && wine "$work/file_holder.exe" "$mode" "$held" <"$dir/holder.in" >"$dir/holder.out") &
+  local holder=$!
+  exec 7>"$dir/holder.in"
+  local waited=0
+  # Its standard output is a file: "held" ends with CR LF.
+  while [ "$(tr -d '\r' <"$dir/holder.out" 2>/dev/null)" != held ] && [ "$waited" -lt 600 ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  local status_windows=0 status_linux=0
+  (cd "$dir/windows" && wine "$exe" sample.tle >"$dir/windows.out" 2>"$dir/windows.err") || status_windows=$?
+  exec 7>&-
+  wait "$holder" || true
+  (cd "$dir/linux" && "$linux" sample.tle >"$dir/linux.out" 2>/dev/null) || status_linux=$?
+  local fault=""
+  [ "$(tr -d '\r' <"$dir/holder.out")" = held ] || fault="the holder never held $held"
+  [ "$status_windows" = 1 ] && [ "$status_linux" = 1 ] ||
+    fault="$fault; exit status $status_windows, Linux $status_linux"
+  cmp -s "$dir/linux.out" "$dir/windows.out" || fault="$fault; the plain output differs"
+  [ "$(cat "$dir/windows.err")" = "$reason" ] || fault="$fault; standard error \"$(cat "$dir/windows.err")\""
+  [ "$(od -c "$dir/windows/$held")" = "$before" ] || fault="$fault; $held changed"
+  if [ -n "$fault" ]; then
+    echo "FAIL wine: $name: ${fault#; }" >&2
+    diff "$dir/linux.out" "$dir/windows.out" | head -n 20 >&2 || true
+    failures=$((failures + 1))
+  else
+    echo "as expected under wine: $name"
+  fi
+}
+x86_64-w64-mingw32-gcc-posix -municode -O2 -o "$work/file_holder.exe" "$root/tests/windows/file_holder.c"
+held_run tracker-holds-amsat-itk share AMSAT.ITK "tleconv: AMSAT.ITK: $(reason_text 32)" AMSAT.ITK
+held_run tleconv-holds-amsat-itk lock AMSAT.ITK "tleconv: AMSAT.ITK: another tleconv is writing this file" AMSAT.ITK
+held_run tracker-holds-the-element-file share sample.tle "tleconv: sample.tle: $(reason_text 32)" sample.tle
 
 # A read-only AMSAT.ITK: as root, wine writes to it anyway, so this run is
 # an unprivileged user's, with a wine prefix of its own.
@@ -122,12 +202,17 @@ if [ "$(id -u)" -eq 0 ]; then
   as_nobody "$readonly_dir/bin/wine-prefix.sh" "$readonly_dir/home/prefix" >/dev/null
   status_linux=0
   status_windows=0
-  (cd "$readonly_dir/linux" && as_nobody "$readonly_dir/bin/tleconv" sample.tle >../linux.out 2>&1) || status_linux=$?
+  (cd "$readonly_dir/linux" && as_nobody "$readonly_dir/bin/tleconv" sample.tle >../linux.out 2>../linux.err) ||
+    status_linux=$?
   (cd "$readonly_dir/windows" &&
     as_nobody env WINEPREFIX="$readonly_dir/home/prefix" wine "$readonly_dir/bin/tleconv.exe" sample.tle \
-      >../windows.out 2>&1) || status_windows=$?
+      >../windows.out 2>../windows.err) || status_windows=$?
+  # Standard error says why, each system in its own words.
   if [ "$status_linux" != "$status_windows" ] || ! cmp -s "$readonly_dir/linux.out" "$readonly_dir/windows.out" ||
-    ! cmp -s "$readonly_dir/linux/AMSAT.ITK" "$readonly_dir/windows/AMSAT.ITK"; then
+    ! cmp -s "$readonly_dir/linux/AMSAT.ITK" "$readonly_dir/windows/AMSAT.ITK" ||
+    [ "$(cat "$readonly_dir/linux.err")" != "tleconv: AMSAT.ITK: Permission denied" ] ||
+    [ "$(cat "$readonly_dir/windows.err")" != "tleconv: AMSAT.ITK: $(reason_text 5)" ]; then
+    cat "$readonly_dir/linux.err" "$readonly_dir/windows.err" >&2
     echo "FAIL wine: read-only AMSAT.ITK (exit status $status_windows, Linux $status_linux)" >&2
     diff "$readonly_dir/linux.out" "$readonly_dir/windows.out" >&2 || true
     failures=$((failures + 1))

@@ -13,7 +13,9 @@ the program under wine).
 Usage: wine_dialogue.py WINDOWS-PROGRAM LINUX-PROGRAM SAMPLE CATALOG
 Then a start from Explorer (a stand-in explorer.exe as the parent process):
 the program's folder becomes the current one, and " Appuyez sur une touche "
-waits for a key on the row below the last text.
+waits for a key on the row below the last text; with a missing file, the
+reason comes on standard error before it. The reasons' own words are each
+system's, and are not compared.
 
 Exit status 0 when every scenario matches; 1 otherwise, with the cells that
 differ.
@@ -124,6 +126,19 @@ def differences(linux, windows, masks=()):
     return found
 
 
+def reason_masks(screen):
+    """The spans of the reasons' own words, each system's: what follows
+    "tleconv: NAME: " on a row of standard error's."""
+    masks = []
+    for r, row in enumerate(screen):
+        text = "".join(ch for ch, _ in row)
+        if text.startswith("tleconv: "):
+            at = text.find(": ", len("tleconv: "))
+            if at >= 0:
+                masks.append((r + 1, at + 3, COLUMNS))
+    return masks
+
+
 def without_caret_c(screen):
     """wine echoes ^C where the interrupt came; that echo is dropped."""
     for row in screen:
@@ -176,6 +191,43 @@ def explorer_start(panes, work, windows, sample, prefix):
         print("\n".join(rows), file=sys.stderr)
         return 1
     print("as expected under wine: started from Explorer")
+    return 0
+
+
+def explorer_reason(panes, work, windows, prefix):
+    """Started from Explorer with a file that is missing: the reason comes
+    below the screen and before the key is awaited, on the row above
+    " Appuyez sur une touche ", so that it is read before the window closes.
+    Returns 1 when it does not."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+    program_folder = os.path.join(work, "explorer-reason", "program")
+    os.makedirs(program_folder)
+    shutil.copy(windows, os.path.join(program_folder, "tleconv.exe"))
+    subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", os.path.join(program_folder, "explorer.exe"),
+                    os.path.join(root, "tests", "windows", "explorer_launcher.c")], check=True)
+    panes.start("explorer", "cd %s && WINEPREFIX=%s WINEDEBUG=-all LANG=C.UTF-8 wine ./explorer.exe tleconv.exe typo.tle"
+                % (program_folder, prefix))
+    found = []
+    if not panes.wait_for("explorer", "Appuyez sur une touche"):
+        found.append("no key awaited at the end")
+    rows = panes.text("explorer").split("\n")
+    missing = next((i for i, row in enumerate(rows) if row.startswith(" Fichier absent du r")), None)
+    if missing is None or len(rows) <= missing + 3:
+        found.append("no missing-file message")
+    else:
+        if rows[missing + 2] != "tleconv: typo.tle: File not found.":
+            found.append("the reason is not on the row below the screen")
+        if rows[missing + 3] != " Appuyez sur une touche":
+            found.append("the key is not awaited on the row below the reason")
+    panes.keys("explorer", "x")
+    if not panes.wait_for("explorer", "EXIT=1", 20):
+        found.append("a key does not end the program with status 1")
+    panes.tmux("kill-session", "-t", "explorer", check=False)
+    if found:
+        print("FAIL under wine: started from Explorer, a missing file: " + "; ".join(found), file=sys.stderr)
+        print("\n".join(rows), file=sys.stderr)
+        return 1
+    print("as expected under wine: started from Explorer, a missing file")
     return 0
 
 
@@ -236,7 +288,10 @@ def main():
                 panes.wait_for(side, "EXIT=")
                 panes.settle(side)
             screens = {side: without_caret_c(cells(panes.screen(side))) for side in ("linux", "windows")}
+            masks += reason_masks(screens["linux"]) + reason_masks(screens["windows"])
             found = differences(screens["linux"], screens["windows"], masks)
+            if name == "missing file" and "tleconv: missing.tle: File not found." not in panes.text("windows"):
+                found.append("no reason in the system's own words below the screen")
             cursors = {side: panes.cursor(side) for side in ("linux", "windows")}
             if cursors["linux"] != cursors["windows"]:
                 found.append("cursor: Linux %s, wine %s" % (cursors["linux"], cursors["windows"]))
@@ -262,6 +317,7 @@ def main():
             for side in ("linux", "windows"):
                 panes.tmux("kill-session", "-t", side, check=False)
         failures += explorer_start(panes, work, windows, sample, prefix)
+        failures += explorer_reason(panes, work, windows, prefix)
     finally:
         panes.close()
         shutil.rmtree(work, ignore_errors=True)

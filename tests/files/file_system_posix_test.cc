@@ -101,6 +101,7 @@ constexpr MatchCase kMatchCases[] = {
     {"UPPER.TLE ", "Upper.tle "},        // and so does a match ignoring case
     {"  plain.tle", "!53"},              // leading blanks are part of the name
     {"missing.tle ", "!53"},
+    {"   ", "!53"},                      // blanks only: without them no name is left, never the folder
     {"nofolder/plain.tle", "!76"},
     {"plain.tle/x", "!76"},              // a file where a folder should be
 };

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "base/errors.h"
+#include "convert/set_reader_factory.h"
 #include "omm/block_byte_source.h"
 #include "omm/omm_element_set.h"
-#include "omm/omm_reader.h"
+#include "omm/csv/omm_csv_reader.h"
+#include "omm/kvn/omm_kvn_reader.h"
 #include "omm/omm_sample.h"
 #include "support/test_support.h"
 
@@ -420,7 +422,7 @@ std::vector<std::string> setsOf(ElementFileKind kind, const std::string& bytes) 
   std::vector<std::string> sets;
   const int raised = ::tleconv::testing::raisedNumber([&] {
     BlockByteSource source(bytes, 4096);
-    OmmSetReader reader(kind, source);
+    OmmSetReader reader(kind, makeOmmReader(kind, source));
     ElementSet set;
     for (SetKind got; (got = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
       if (got == SetKind::kRejected) {

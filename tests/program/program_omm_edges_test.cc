@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 
 #include "support/program_run.h"
 #include "support/shown_texts.h"

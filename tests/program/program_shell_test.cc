@@ -94,28 +94,29 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
       {"the input ends at the another-file prompt", [](auto& f) { sample(f, "a.tle"); }, {}, "a.tle\n", 0, kSuccess, "",
        35},
       // Exit status 1: a failure message was shown.
-      {"a missing file", nullptr, {"missing.tle"}, "", 1, kMissing, "", 0},
-      {"an empty typed name", nullptr, {}, "\nn\n", 1, kMissing, "", 0},
+      {"a missing file", nullptr, {"missing.tle"}, "", 1, kMissing, "tleconv: missing.tle: No such file or directory\n", 0},
+      {"an empty typed name", nullptr, {}, "\nn\n", 1, kMissing, "tleconv: no file name given\n", 0},
       {"a typed missing name, then a good file", [](auto& f) { sample(f, "a.tle"); }, {}, "nope\no\na.tle\nn\n", 1,
-       kSuccess, "", 35},
-      {"a write-protected input", readOnly, {"ro.tle"}, "", 1, kNotWritable, "", 0, true},
+       kSuccess, "tleconv: nope: No such file or directory\n", 35},
+      {"a write-protected input", readOnly, {"ro.tle"}, "", 1, kNotWritable, "tleconv: ro.tle: Permission denied\n", 0,
+       true},
       {"a file without element sets", [](auto& f) { writeFile(f.file("e.tle"), "nothing\r\n"); }, {"e.tle"}, "", 1,
-       kNoSets1, "", 0},
+       kNoSets1, "tleconv: e.tle: no element sets\n", 0},
       {"an unclosed quote after the sets",
        [](auto& f) { writeFile(f.file("q.tle"), readFile(kSample) + "\"never closed\r\n"); }, {"q.tle"}, "", 1, kFailure,
-       "", 35},
+       "tleconv: q.tle: input past end of file\n", 35},
       {"AMSAT.ITK cannot be created",
        [](auto& f) {
          unlink(f.file("AMSAT.ITK").c_str());
          mkdir(f.file("AMSAT.ITK").c_str(), 0755);
        },
-       {}, "", 1, kFailure, "", 0},
+       {}, "", 1, kFailure, "tleconv: AMSAT.ITK: Is a directory\n", 0},
       {"several files, one of them without sets",
        [](auto& f) {
          sample(f, "a.tle");
          writeFile(f.file("b.tle"), "nothing\r\n");
        },
-       {"a.tle", "b.tle"}, "", 1, kNoSets1, "", 35},
+       {"a.tle", "b.tle"}, "", 1, kNoSets1, "tleconv: b.tle: no element sets\n", 35},
       // Help and version: standard output, nothing touched.
       {"--help", nullptr, {"--help"}, "", 0, kUsage, "", kUntouched},
       {"-h", nullptr, {"-h"}, "", 0, kUsage, "", kUntouched},
@@ -139,13 +140,13 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
          sample(f, "a.tle");
          sample(f, "b.tle");
        },
-       {"a.tle", "typo.tle", "b.tle"}, "", 1, kMissing, "", 70},
+       {"a.tle", "typo.tle", "b.tle"}, "", 1, kMissing, "tleconv: typo.tle: No such file or directory\n", 70},
       {"a folder among files",
        [](auto& f) {
          sample(f, "a.tle");
          mkdir(f.file("folder").c_str(), 0755);
        },
-       {"a.tle", "folder"}, "", 1, kMissing, "", 35},
+       {"a.tle", "folder"}, "", 1, kMissing, "tleconv: folder: Is a directory\n", 35},
       // Files whose names look like options.
       {"./-x", [](auto& f) { sample(f, "-x"); }, {"./-x"}, "", 0, kSuccess, "", 35},
       {"-x naming a file", [](auto& f) { sample(f, "-x"); }, {"-x"}, "", 0, kSuccess, "", 35},
@@ -153,7 +154,8 @@ TEST(ProgramShell, ExitStatusOptionsAndNames) {
       {"--help naming a file", [](auto& f) { sample(f, "--HELP"); }, {"--help"}, "", 0, kSuccess, "", 35},
       // Names beyond what the system allows are missing, never shortened.
       {"a name longer than PATH_MAX", [](auto& f) { sample(f, std::string(255, 'n')); },
-       {std::string(255, 'n') + "/" + std::string(PATH_MAX, 'n')}, "", 1, kMissing, "", 0},
+       {std::string(255, 'n') + "/" + std::string(PATH_MAX, 'n')}, "", 1, kMissing,
+       "tleconv: " + std::string(255, 'n') + "/" + std::string(PATH_MAX, 'n') + ": File name too long\n", 0},
   };
   for (const ShellCase& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -48,10 +48,13 @@ const char* nameOf(Way way) {
   return "?";
 }
 
-// What a run leaves: its status, its plain transcript and AMSAT.ITK.
+// What a run leaves: its status, its plain transcript, the reasons on
+// standard error (the file's name, which differs by way, as NAME) and
+// AMSAT.ITK.
 struct Outcome {
   int status = -1;
   std::string screen;
+  std::string reasons;
   std::string records;
   std::string input;  // the file's bytes after the run (stored files only)
   friend bool operator==(const Outcome&, const Outcome&) = default;
@@ -63,21 +66,22 @@ int openCloexec(const std::string& path, int flags) { return open(path.c_str(), 
 // (ctest's timeout ends a run that hangs). Everything the child needs is
 // made before the fork, and every descriptor here is close-on-exec, so runs
 // on other threads inherit none of them.
-int runProgram(const std::string& folder, const std::string& argument, int in, int out) {
+int runProgram(const std::string& folder, const std::string& argument, int in, int out, int err) {
   const std::string program = kProgram;
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
   const pid_t child = fork();
   if (child == 0) {
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(out, 2);
+    dup2(err, 2);
     setsid();
     execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(in);
   close(out);
+  close(err);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -116,33 +120,46 @@ Outcome convert(const std::string& bytes, Way way) {
   TemporaryFolder folder;
   const std::string out = folder.file("out");
   const int screen = openCloexec(out, O_WRONLY | O_CREAT | O_TRUNC);
+  const std::string errors = folder.file("errors");
+  const auto reasons = [&] { return openCloexec(errors, O_WRONLY | O_CREAT | O_TRUNC); };
+  std::string name;
   Outcome outcome;
   switch (way) {
     case Way::kFile:
       writeFile(folder.file("cut.tle"), bytes);
-      outcome.status = runProgram(folder.path(), "cut.tle", openCloexec("/dev/null", O_RDONLY), screen);
+      name = "cut.tle";
+      outcome.status = runProgram(folder.path(), "cut.tle", openCloexec("/dev/null", O_RDONLY), screen, reasons());
       break;
     case Way::kRedirected:
       writeFile(folder.file("cut.tle"), bytes);
-      outcome.status = runProgram(folder.path(), "-", openCloexec(folder.file("cut.tle"), O_RDONLY), screen);
+      name = "-";
+      outcome.status = runProgram(folder.path(), "-", openCloexec(folder.file("cut.tle"), O_RDONLY), screen, reasons());
       break;
     case Way::kStandardInput:
-      outcome.status = runProgram(folder.path(), "-", pipeHolding(bytes), screen);
+      name = "-";
+      outcome.status = runProgram(folder.path(), "-", pipeHolding(bytes), screen, reasons());
       break;
     case Way::kPipeByName:
-      outcome.status = runProgram(folder.path(), "/dev/stdin", pipeHolding(bytes), screen);
+      name = "/dev/stdin";
+      outcome.status = runProgram(folder.path(), "/dev/stdin", pipeHolding(bytes), screen, reasons());
       break;
     case Way::kFifo:
     case Way::kFifoWriterDies: {
       if (mkfifo(folder.file("fifo").c_str(), 0644) != 0) return outcome;
       const pid_t writer = fifoWriter(folder.file("fifo"), bytes, way == Way::kFifoWriterDies);
-      outcome.status = runProgram(folder.path(), "fifo", openCloexec("/dev/null", O_RDONLY), screen);
+      name = "fifo";
+      outcome.status = runProgram(folder.path(), "fifo", openCloexec("/dev/null", O_RDONLY), screen, reasons());
       int status = 0;
       waitpid(writer, &status, 0);
       break;
     }
   }
   outcome.screen = readFile(out);
+  outcome.reasons = readFile(errors);
+  const std::string named = "tleconv: " + name + ":";
+  for (std::size_t at = outcome.reasons.find(named); at != std::string::npos; at = outcome.reasons.find(named, at)) {
+    outcome.reasons.replace(at, named.size(), "tleconv: NAME:");
+  }
   outcome.records = readFile(folder.file("AMSAT.ITK"));
   if (fileExists(folder.file("cut.tle"))) outcome.input = readFile(folder.file("cut.tle"));
   return outcome;

@@ -2,7 +2,8 @@
 # The layer check on copies of src/, each with one change: the sources as
 # they stand pass; a use of a folder above or beside the user fails, naming
 # the file and the include (or the target and the library); a file is judged
-# by its folder, whatever its name.
+# by its folder, whatever its name; omm's wings use its core and never one
+# another, and its core uses no wing.
 #
 # Usage: check_layers_test.sh ROOT
 set -euo pipefail
@@ -49,6 +50,40 @@ expect "a target links a library above it" 1 \
 expect "a folder outside the order" 1 \
   'src/extra: a folder the layer order does not name' \
   'mkdir src/extra'
+
+# The wings of omm: each uses the core, never another wing; the core uses
+# no wing; from outside, a wing is omm.
+expect "a wing includes the core" 0 "" \
+  'sed -i "1i #include \"omm/omm_entry.h\"" src/omm/json/json_text.cc'
+expect "the core includes a wing" 1 \
+  'src/omm/element_file_kind.cc:1: includes "omm/json/json_text.h": omm/json is above omm' \
+  'sed -i "1i #include \"omm/json/json_text.h\"" src/omm/element_file_kind.cc'
+expect "a wing includes another wing" 1 \
+  'src/omm/xml/xml_pieces.h:1: includes "omm/csv/omm_csv_reader.h": omm/csv is beside omm/xml' \
+  'sed -i "1i #include \"omm/csv/omm_csv_reader.h\"" src/omm/xml/xml_pieces.h'
+expect "a file deeper in a wing is the wing's" 1 \
+  'src/omm/kvn/lines/cut.cc:1: includes "omm/json/json_text.h": omm/json is beside omm/kvn' \
+  'mkdir src/omm/kvn/lines && printf "#include \"omm/json/json_text.h\"\n" >src/omm/kvn/lines/cut.cc'
+expect "a layer below includes a wing" 1 \
+  'src/elements/set_reader.h:1: includes "omm/kvn/omm_kvn_reader.h": omm/kvn is above elements' \
+  'sed -i "1i #include \"omm/kvn/omm_kvn_reader.h\"" src/elements/set_reader.h'
+expect "a layer above includes a wing" 0 "" \
+  'sed -i "1i #include \"omm/kvn/omm_kvn_reader.h\"" src/convert/record_block.cc'
+# A link is named at the line its target_link_libraries( starts, here the
+# first after the file's own lines.
+after() { echo $(($(wc -l <"$root/$1") + 1)); }
+expect "the core links a wing" 1 \
+  "src/omm/CMakeLists.txt:$(after src/omm/CMakeLists.txt): target"' omm links omm_csv: omm/csv is above omm' \
+  'printf "target_link_libraries(omm PRIVATE omm_csv)\n" >>src/omm/CMakeLists.txt'
+expect "a wing links another wing" 1 \
+  "src/omm/kvn/CMakeLists.txt:$(after src/omm/kvn/CMakeLists.txt): target"' omm_kvn links omm_xml: omm/xml is beside omm/kvn' \
+  'printf "target_link_libraries(omm_kvn PRIVATE\n  omm_xml)\n" >>src/omm/kvn/CMakeLists.txt'
+expect "a layer below links a wing" 1 \
+  'target elements links omm_json: omm/json is above elements' \
+  'printf "target_link_libraries(elements PRIVATE omm_json)\n" >>src/elements/CMakeLists.txt'
+expect "a folder in omm that is no wing" 1 \
+  'src/omm/extra: a folder the layer order does not name' \
+  'mkdir src/omm/extra'
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

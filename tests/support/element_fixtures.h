@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 #include "support/test_support.h"
 
 namespace tleconv::testing {

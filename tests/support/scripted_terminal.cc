@@ -31,8 +31,9 @@ void RecordingDisplay::rowScrolledOff(const Cell* cells, int width) {
   scrolledOff.push_back(row);
 }
 
-void RecordingDisplay::finish(const ConsoleState& state) {
+void RecordingDisplay::finish(const ConsoleState& state, std::string_view reasons) {
   finished = true;
+  endingReasons = std::string(reasons);
   finalRow = state.row;
   finalColumn = state.column;
 }

@@ -40,8 +40,9 @@ class RecordingDisplay : public Display {
   void screenCleared(const ConsoleState&) override { ++clears; }
   void beep() override { ++beeps; }
   void waitForBeep() override { ++beepWaits; }
-  void finish(const ConsoleState& state) override;
+  void finish(const ConsoleState& state, std::string_view reasons) override;
 
+  std::string endingReasons;  // what finish was given for standard error
   int shows = 0;
   int urgentShows = 0;
   int urgentRow = 0;  // the cursor at the last show with `now` true (a key is awaited)

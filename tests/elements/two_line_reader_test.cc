@@ -1,4 +1,4 @@
-#include "elements/element_set.h"
+#include "elements/two_line_reader.h"
 
 #include <gtest/gtest.h>
 

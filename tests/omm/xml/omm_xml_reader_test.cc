@@ -5,7 +5,7 @@
 
 #include "base/errors.h"
 #include "omm/block_byte_source.h"
-#include "omm/omm_reader.h"
+#include "omm/xml/omm_xml_reader.h"
 #include "omm/omm_sample.h"
 #include "support/test_support.h"
 

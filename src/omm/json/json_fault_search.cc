@@ -1,4 +1,4 @@
-#include "omm/json_fault_search.h"
+#include "omm/json/json_fault_search.h"
 
 #include <cstddef>
 

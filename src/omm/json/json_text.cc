@@ -1,4 +1,4 @@
-#include "omm/json_text.h"
+#include "omm/json/json_text.h"
 
 #include <bit>
 #include <cstdint>

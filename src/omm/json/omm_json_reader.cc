@@ -20,11 +20,11 @@
 #include <simdjson.h>
 
 #include "base/errors.h"
-#include "omm/json_fault_search.h"
-#include "omm/json_framing.h"
-#include "omm/json_key_cache.h"
-#include "omm/json_text.h"
-#include "omm/omm_reader.h"
+#include "omm/json/json_fault_search.h"
+#include "omm/json/json_framing.h"
+#include "omm/json/json_key_cache.h"
+#include "omm/json/json_text.h"
+#include "omm/json/omm_json_reader.h"
 
 namespace tleconv {
 namespace {

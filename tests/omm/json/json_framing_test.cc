@@ -1,4 +1,4 @@
-#include "omm/json_framing.h"
+#include "omm/json/json_framing.h"
 
 #include <gtest/gtest.h>
 

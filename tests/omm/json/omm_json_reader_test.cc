@@ -5,9 +5,9 @@
 
 #include "base/errors.h"
 #include "omm/block_byte_source.h"
-#include "omm/json_framing.h"
+#include "omm/json/json_framing.h"
 #include "omm/omm_element_set.h"
-#include "omm/omm_reader.h"
+#include "omm/json/omm_json_reader.h"
 #include "omm/omm_sample.h"
 #include "support/test_support.h"
 
@@ -336,7 +336,7 @@ TEST(JsonOmmReader, ARevolutionNumberTooLargeIsRefusedNotWrapped) {
     std::string entry = firstEntry;
     entry.replace(entry.find(kept), kept.size(), std::string(R"("REV_AT_EPOCH":)") + c.value);
     testing::BlockByteSource source("[" + entry + "]", 65536);
-    OmmSetReader reader(ElementFileKind::kJson, source);
+    OmmSetReader reader(ElementFileKind::kJson, makeJsonOmmReader(source));
     ElementSet set;
     const SetKind kind = reader.nextElementSet(set);
     if (c.revText == nullptr) {

@@ -46,7 +46,7 @@
 
 #include "omm/byte_source.h"
 #include "omm/omm_entry.h"
-#include "omm/xml_handoff.h"
+#include "omm/xml/xml_handoff.h"
 
 namespace tleconv {
 

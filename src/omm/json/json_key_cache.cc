@@ -1,4 +1,4 @@
-#include "omm/json_key_cache.h"
+#include "omm/json/json_key_cache.h"
 
 namespace tleconv {
 

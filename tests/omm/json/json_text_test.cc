@@ -1,5 +1,5 @@
 // A number's spelling, against the grammar as a regular expression.
-#include "omm/json_text.h"
+#include "omm/json/json_text.h"
 
 #include <gtest/gtest.h>
 

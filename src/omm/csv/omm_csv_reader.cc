@@ -13,7 +13,7 @@
 #include "base/errors.h"
 #include "omm/csv_scanner.h"
 #include "omm/blanks.h"
-#include "omm/omm_reader.h"
+#include "omm/csv/omm_csv_reader.h"
 
 namespace tleconv {
 namespace {

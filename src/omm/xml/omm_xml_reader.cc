@@ -34,9 +34,9 @@
 #include <expat.h>
 
 #include "base/errors.h"
-#include "omm/omm_reader.h"
-#include "omm/xml_handoff.h"
-#include "omm/xml_pieces.h"
+#include "omm/xml/omm_xml_reader.h"
+#include "omm/xml/xml_handoff.h"
+#include "omm/xml/xml_pieces.h"
 
 namespace tleconv {
 namespace {

@@ -1,5 +1,5 @@
 // The fields an entry's keys name, by their places.
-#include "omm/json_key_cache.h"
+#include "omm/json/json_key_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <simdjson.h>
 
-#include "omm/json_framing.h"
+#include "omm/json/json_framing.h"
 
 namespace tleconv {
 

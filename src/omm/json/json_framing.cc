@@ -1,7 +1,7 @@
 // The framing scans each byte once. Inside an entry it reads 64 bytes at a
 // time as bits (SSE2, which every x86-64 processor has); between entries it
 // reads byte by byte: only blanks, a comma or a bracket may stand there.
-#include "omm/json_framing.h"
+#include "omm/json/json_framing.h"
 
 #include <emmintrin.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "omm/json_text.h"
+#include "omm/json/json_text.h"
 
 namespace tleconv {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "base/errors.h"
 #include "omm/blanks.h"
-#include "omm/omm_reader.h"
+#include "omm/kvn/omm_kvn_reader.h"
 
 namespace tleconv {
 namespace {

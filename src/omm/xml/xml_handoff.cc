@@ -1,4 +1,4 @@
-#include "omm/xml_handoff.h"
+#include "omm/xml/xml_handoff.h"
 
 #include <system_error>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "omm/xml_pieces.h"
+#include "omm/xml/xml_pieces.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,0 +1,294 @@
+#include "elements/two_line_reader.h"
+
+#include <emmintrin.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "base/byte_lanes.h"
+#include "base/errors.h"
+#include "base/extended.h"
+#include "number_text/parse_number.h"
+
+namespace tleconv {
+namespace {
+
+constexpr int kLastPrefixedYear = 57;  // years 00 to 57 are 2000 to 2057
+
+// The cut of middlePart without a new text: from column `start`, at most n
+// characters, never past the end.
+std::string_view columns(std::string_view line, std::size_t start, std::size_t n) {
+  if (start > line.size()) return {};
+  return line.substr(start - 1, n);
+}
+
+// The catalog field, columns 3 to 7.
+std::string_view catalogField(std::string_view line) { return columns(line, kCatalogColumn, kCatalogWidth); }
+
+// Whether parseNumber of a field gives other than zero. A field of digits
+// alone (a catalog number as a line holds it) reads as the whole number they
+// spell, which is zero only when every digit is; any other field is parsed.
+bool readsAsNonZero(std::string_view field) {
+  bool anyNonZero = false;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return parseNumber(field) != 0;
+    anyNonZero |= c != '0';
+  }
+  return anyNonZero;  // also false for an empty field, as parseNumber's 0
+}
+
+// Whether a catalog field may be in the Alpha-5 form, which starts with an
+// upper-case letter: the digits and blanks of the usual field never are.
+bool mayBeAlphaFive(std::string_view field) { return !field.empty() && field[0] >= 'A'; }
+
+// Catalog number columns 3 to 7 that read as a number other than zero, or
+// that hold a number of 100000 and up in the Alpha-5 form.
+bool hasCatalogNumber(std::string_view line) {
+  const std::string_view field = catalogField(line);
+  return (mayBeAlphaFive(field) && isAlphaFiveCatalog(field)) || readsAsNonZero(field);
+}
+
+// A line 1 followed by a line 2, each with a catalog number.
+bool lineOneAndTwo(std::string_view line1, std::string_view line2) {
+  return line1.starts_with("1 ") && line2.starts_with("2 ") && hasCatalogNumber(line1) && hasCatalogNumber(line2);
+}
+
+bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1, window.line2); }
+
+// parseNumber of the text, stored in double precision. Only a store that
+// is not finite can have recorded a failure, which is then raised at once.
+double parseToDouble(std::string_view text) {
+  const double value = storeDouble(parseNumber(text));
+  if (!std::isfinite(value)) [[unlikely]] checkFloat();
+  return value;
+}
+
+// The field of `width` characters at `column` into the text. A text that
+// already has the field's length (the last set's field, as a rule) takes the
+// bytes in place, a fixed number of them; any other is assigned.
+template <std::size_t width>
+void cutField(std::string_view line, std::size_t column, Text& text) {
+  if (line.size() >= column - 1 + width && text.size() == width) [[likely]] {
+    std::memcpy(text.data(), line.data() + column - 1, width);
+  } else {
+    text.assign(columns(line, column, width));
+  }
+}
+
+// Fills the window with three fresh pieces; false at the end of the input.
+// When the first two pieces already are a line 1 and a line 2, they are the
+// set, without a name line (the window's name line is then empty), and no
+// third piece is read: a file of line 1, line 2, line 1, line 2, ... gives
+// every set, the last one too.
+bool fillWindow(FieldSource& source, LineWindow& window) {
+  if (source.exhausted()) return false;
+  source.nextField(window.nameLine);
+  if (source.exhausted()) return false;
+  source.nextField(window.line1);
+  if (lineOneAndTwo(window.nameLine, window.line1)) {
+    std::swap(window.line1, window.line2);
+    std::swap(window.nameLine, window.line1);
+    window.nameLine.clear();
+    return true;
+  }
+  if (source.exhausted()) return false;
+  source.nextField(window.line2);
+  return true;
+}
+
+// Line 1 becomes the name line, line 2 becomes line 1, a new piece line 2;
+// false at the end of the input.
+bool slide(FieldSource& source, LineWindow& window) {
+  std::swap(window.nameLine, window.line1);
+  std::swap(window.line1, window.line2);
+  if (source.exhausted()) return false;
+  source.nextField(window.line2);
+  return true;
+}
+
+// parseNumber of the epoch field's first two characters: two digits are the
+// year they spell; anything else is parsed.
+Extended epochYear(std::string_view field) {
+  if (field.size() >= 2 && field[0] >= '0' && field[0] <= '9' && field[1] >= '0' && field[1] <= '9') {
+    return (field[0] - '0') * 10 + (field[1] - '0');
+  }
+  return parseNumber(field.substr(0, 2));
+}
+
+void cutEpoch(std::string_view line1, Text& epochText) {
+  constexpr std::size_t kColumn = 19;
+  constexpr std::size_t kWidth = 14;
+  const std::string_view field = columns(line1, kColumn, kWidth);
+  // Years 00 to 57 (57 included) get the "1" in front: 08264.5 is 108264.5.
+  const bool prefixed = epochYear(field) <= kLastPrefixedYear;
+  if (field.size() == kWidth && epochText.size() == kWidth + prefixed) [[likely]] {
+    epochText[0] = '1';  // overwritten by the field when there is no prefix
+    std::memcpy(epochText.data() + prefixed, field.data(), kWidth);
+  } else {
+    epochText.clear();
+    if (prefixed) epochText.push_back('1');
+    epochText.append(field);
+  }
+  // Blanks at positions 2 to 6, counted after any prefix, become zeros.
+  for (std::size_t i = 1; i < 6 && i < epochText.size(); ++i) {
+    if (epochText[i] == ' ') epochText[i] = '0';
+  }
+}
+
+void cutDecay(std::string_view line1, Text& decayText) {
+  cutField<10>(line1, 34, decayText);
+  // A last digit 0 becomes 1: _.00000000 reads as _.00000001.
+  if (decayText.back() == '0') decayText.back() = '1';
+}
+
+// The catalog text of line 1: the field as it stands, or the decoded number
+// of an Alpha-5 field (A0001 is 100001).
+void cutCatalog(std::string_view line1, Text& catalogText) {
+  const std::string_view field = catalogField(line1);
+  if (!mayBeAlphaFive(field) || !isAlphaFiveCatalog(field)) {
+    catalogText.assign(field);
+    return;
+  }
+  decodeAlphaFive(field, catalogText);
+}
+
+// The name line and catalog text of a synchronised window, which every set
+// carries, rejected or not.
+void cutNameAndCatalog(const LineWindow& window, ElementSet& set) {
+  cutCatalog(window.line1, set.catalogText);
+  nameLineFor(window.nameLine, set.catalogText, set.nameLine);
+}
+
+}  // namespace
+
+void nameLineFor(std::string_view nameLine, std::string_view catalogText, Text& name) {
+  if (nameLine.starts_with("0 ")) {
+    nameLine.remove_prefix(2);  // the name line of a 3LE file
+  } else if (nameLine.starts_with("1 ") || nameLine.starts_with("2 ")) {
+    nameLine = {};  // a line of a set, not a name
+  }
+  if (nameLine.empty()) {
+    const std::size_t first = catalogText.find_first_not_of(' ');
+    nameLine = first == std::string_view::npos ? std::string_view() : catalogText.substr(first);
+  }
+  name.assign(nameLine);
+}
+
+void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& set) {
+  cutEpoch(line1, set.epochText);
+  cutDecay(line1, set.decayText);
+  cutField<4>(line1, 65, set.elementSetText);
+  cutField<8>(line2, 9, set.inclinationText);
+  cutField<8>(line2, 18, set.nodeText);
+  cutField<7>(line2, 27, set.eccentricityText);
+  cutField<8>(line2, 35, set.perigeeText);
+  cutField<8>(line2, 44, set.anomalyText);
+  cutField<11>(line2, 53, set.motionText);
+  cutField<5>(line2, 64, set.revText);
+
+  // A failure still pending from before is raised before any value is
+  // stored; after that only the stores record one, each raised at once.
+  checkFloat();
+  set.epoch = parseToDouble(set.epochText);
+  set.decay = storeSingle(parseNumber(set.decayText));
+  if (!std::isfinite(set.decay)) [[unlikely]] checkFloat();
+  set.elementSet = parseToDouble(set.elementSetText);
+  set.inclination = parseToDouble(set.inclinationText);
+  set.node = parseToDouble(set.nodeText);
+  // The eccentricity's digits divided by ten once per digit, each quotient
+  // stored in double precision: 0006703 gives 0.0006703000000000001.
+  double eccentricity = parseToDouble(set.eccentricityText);
+  for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) {
+    eccentricity = storeDouble(divideExtended(eccentricity, 10));  // finite / 10 stays finite
+  }
+  set.eccentricity = eccentricity;
+  set.perigee = parseToDouble(set.perigeeText);
+  set.anomaly = parseToDouble(set.anomalyText);
+  set.motion = parseToDouble(set.motionText);
+  set.rev = parseToDouble(set.revText);
+}
+
+void nameAndCheck(const LineWindow& window, ElementSet& set) {
+  const std::string_view line1 = window.line1;
+  const std::string_view line2 = window.line2;
+  cutNameAndCatalog(window, set);
+  set.checksumOk = lineCheckDigit(line1) == line1[kLineLength - 1] && lineCheckDigit(line2) == line2[kLineLength - 1];
+  recordNameFor(set.nameLine, set.checksumOk, set.recordName);
+}
+
+void cutElementSet(const LineWindow& window, ElementSet& set) {
+  nameAndCheck(window, set);
+  cutLineFields(window.line1, window.line2, set);
+}
+
+namespace {
+
+// What sixteen bytes add to a line's sum, each in its own byte: a digit its
+// value, a "-" 1, any other byte (the zeros in front of a short rest too)
+// nothing.
+__m128i lineValues(__m128i bytes) {
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  const __m128i isMinus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+  return _mm_add_epi8(_mm_and_si128(values, isDigit), _mm_and_si128(isMinus, _mm_set1_epi8(1)));
+}
+
+}  // namespace
+
+char lineCheckDigit(std::string_view line) {
+  // The sum needs no parsing: parseNumber of a single byte is its digit
+  // value. The sum is at most 68 x 9 = 612, a whole number whose general
+  // text ends in its units digit. Sixteen bytes are summed at a time, each
+  // in its own byte (at most 5 x 9 = 45 there over 68 columns), and the
+  // bytes are added up at the end.
+  line = line.substr(0, kLineLength - 1);
+  const char* const bytes = line.data();
+  const auto load = [bytes](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
+  __m128i lanes = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= line.size(); at += 16) lanes = _mm_add_epi8(lanes, lineValues(load(at)));
+  if (line.size() == kLineLength - 1) {
+    // Columns 65 to 68: the last sixteen columns, of which the first twelve
+    // are already counted.
+    const __m128i lastFour = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1);
+    lanes = _mm_add_epi8(lanes, _mm_and_si128(lineValues(load(kLineLength - 1 - 16)), lastFour));
+  } else if (at < line.size()) {
+    const ShortLanes rest = loadShortLanes(bytes + at, line.size() - at);
+    lanes = _mm_add_epi8(lanes, lineValues(_mm_set_epi64x(static_cast<long long>(rest.high),
+                                                          static_cast<long long>(rest.low))));
+  }
+  const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());  // each half's bytes summed
+  const auto sum = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
+  return static_cast<char>('0' + sum % 10);
+}
+
+SetKind ElementSetReader::readPending(std::size_t place, ElementSet& set) {
+  FieldSource& source = source_;
+  LineWindow& window = window_;
+  if (!fillWindow(source, window)) return SetKind::kEndOfInput;
+  while (!synchronised(window)) {
+    if (!slide(source, window)) return SetKind::kEndOfInput;
+  }
+  if (window.line1.size() != kLineLength || window.line2.size() != kLineLength) {
+    cutNameAndCatalog(window, set);
+    return SetKind::kRejected;
+  }
+  // The lines change places with the place's old ones, whose room the next
+  // window fills.
+  LineWindow& kept = pending_[place];
+  std::swap(kept.nameLine, window.nameLine);
+  std::swap(kept.line1, window.line1);
+  std::swap(kept.line2, window.line2);
+  return SetKind::kPending;
+}
+
+SetKind ElementSetReader::makePending(std::size_t place, ElementSet& set) {
+  cutElementSet(pending_[place], set);
+  return SetKind::kAccepted;
+}
+
+}  // namespace tleconv

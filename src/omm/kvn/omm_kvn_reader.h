@@ -1,0 +1,15 @@
+// The reader of OMM files in KVN.
+#pragma once
+
+#include <memory>
+
+#include "omm/byte_source.h"
+#include "omm/omm_reader.h"
+
+namespace tleconv {
+
+// Given the source positioned at the file's first byte after any UTF-8
+// byte-order mark.
+std::unique_ptr<OmmReader> makeKvnOmmReader(ByteSource& source);
+
+}  // namespace tleconv
