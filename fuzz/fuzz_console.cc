@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "base/errors.h"
@@ -45,7 +46,7 @@ class NullDisplay : public tleconv::Display {
   }
   void beep() override {}
   void waitForBeep() override {}
-  void finish(const tleconv::ConsoleState&) override {}
+  void finish(const tleconv::ConsoleState&, std::string_view) override {}
 };
 
 void checkState(const tleconv::Console& console) {
