@@ -1,7 +1,5 @@
 #include "elements/two_line_reader.h"
 
-#include <emmintrin.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "base/byte_lanes.h"
 #include "base/errors.h"
 #include "base/extended.h"
+#include "number_text/digit_lanes.h"
 #include "number_text/parse_number.h"
 
 namespace tleconv {
@@ -225,45 +223,11 @@ void cutElementSet(const LineWindow& window, ElementSet& set) {
   cutLineFields(window.line1, window.line2, set);
 }
 
-namespace {
-
-// What sixteen bytes add to a line's sum, each in its own byte: a digit its
-// value, a "-" 1, any other byte (the zeros in front of a short rest too)
-// nothing.
-__m128i lineValues(__m128i bytes) {
-  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-  const __m128i isMinus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
-  return _mm_add_epi8(_mm_and_si128(values, isDigit), _mm_and_si128(isMinus, _mm_set1_epi8(1)));
-}
-
-}  // namespace
-
 char lineCheckDigit(std::string_view line) {
   // The sum needs no parsing: parseNumber of a single byte is its digit
   // value. The sum is at most 68 x 9 = 612, a whole number whose general
-  // text ends in its units digit. Sixteen bytes are summed at a time, each
-  // in its own byte (at most 5 x 9 = 45 there over 68 columns), and the
-  // bytes are added up at the end.
-  line = line.substr(0, kLineLength - 1);
-  const char* const bytes = line.data();
-  const auto load = [bytes](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
-  __m128i lanes = _mm_setzero_si128();
-  std::size_t at = 0;
-  for (; at + 16 <= line.size(); at += 16) lanes = _mm_add_epi8(lanes, lineValues(load(at)));
-  if (line.size() == kLineLength - 1) {
-    // Columns 65 to 68: the last sixteen columns, of which the first twelve
-    // are already counted.
-    const __m128i lastFour = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1);
-    lanes = _mm_add_epi8(lanes, _mm_and_si128(lineValues(load(kLineLength - 1 - 16)), lastFour));
-  } else if (at < line.size()) {
-    const ShortLanes rest = loadShortLanes(bytes + at, line.size() - at);
-    lanes = _mm_add_epi8(lanes, lineValues(_mm_set_epi64x(static_cast<long long>(rest.high),
-                                                          static_cast<long long>(rest.low))));
-  }
-  const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());  // each half's bytes summed
-  const auto sum = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
-  return static_cast<char>('0' + sum % 10);
+  // text ends in its units digit.
+  return static_cast<char>('0' + lineChecksumSum(line.substr(0, kLineLength - 1)) % 10);
 }
 
 SetKind ElementSetReader::readPending(std::size_t place, ElementSet& set) {

@@ -1,9 +1,6 @@
 #include "files/channels.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "base/byte_scans.h"
 #include "base/errors.h"
 #include "number_text/general_text.h"
 
@@ -29,31 +27,15 @@ constexpr std::array<char, 255> kSpaces = [] {
   return spaces;
 }();
 
-// The first double quote in [begin, end), or end.
-const char* findQuote(const char* begin, const char* end) {
-  const void* quote = std::memchr(begin, '"', static_cast<std::size_t>(end - begin));
-  return quote != nullptr ? static_cast<const char*>(quote) : end;
-}
-
 // An Input channel's block is followed by this many bytes, so that a search
 // may load sixteen bytes at any byte of the data. They, like the rest of the
 // block, are zeros until data land there.
 constexpr std::size_t kBlockPadding = 15;
 
-// The first comma, CR or LF in [begin, end), or end; sixteen bytes at a
-// time. A load may reach up to 15 bytes past end: begin and end lie in a
-// block's data, and its padding covers them.
+// The first comma, CR or LF in [begin, end), or end. begin and end lie in
+// a block's data, and its padding covers the scan's loads past end.
 const char* findPlainDelimiter(const char* begin, const char* end) {
-  for (const char* at = begin; at < end; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks)); found != 0) {
-      return std::min(at + std::countr_zero(found), end);
-    }
-  }
-  return end;
+  return findFirstInPadded<FieldEndByte>(begin, end);
 }
 
 // How taking the bytes of a field stopped.

@@ -193,18 +193,7 @@ void putDecimalDigits(char* end, std::uint64_t whole, int width) {
   if (width <= 4) {
     // (the callers' numbers are mostly no longer than the width: no division)
     const std::uint64_t limit = kWholePowersOfTen[width];
-    auto part = static_cast<std::uint32_t>(whole < limit ? whole : whole % limit);
-    if (width >= 2) {
-      end -= 2;
-      std::memcpy(end, kDigitPairs + 2 * (part % 100), 2);
-      part /= 100;
-      width -= 2;
-    }
-    if (width == 2) {
-      std::memcpy(end - 2, kDigitPairs + 2 * part, 2);
-    } else if (width == 1) {
-      end[-1] = static_cast<char>('0' + part);
-    }
+    putDigitPairs(end, static_cast<std::uint32_t>(whole < limit ? whole : whole % limit), width);
     return;
   }
   const std::uint64_t word = eightDigitWord(static_cast<std::uint32_t>(whole % kWholePowersOfTen[8]));

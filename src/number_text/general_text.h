@@ -17,6 +17,7 @@
 
 #include "base/extended.h"
 #include "base/text.h"
+#include "number_text/digit_pairs.h"
 
 namespace tleconv {
 
@@ -160,12 +161,6 @@ inline std::uint32_t fourDigitWord(std::uint32_t x) {
   v = q | ((v - q * 10) << 8);
   return v | 0x30303030U;
 }
-
-// "00" to "99".
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // The general text in a buffer of its own, for the paths that run several
 // times per element set and must not allocate (the pictures, the record).

@@ -1,12 +1,10 @@
 #include "number_text/parse_number.h"
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
-#include "base/byte_lanes.h"
+#include "number_text/digit_lanes.h"
 #include "number_text/digit_values.h"
 
 namespace tleconv {
@@ -72,21 +70,15 @@ bool parseShortField(std::string_view text, Extended& value) {
   const std::size_t n = text.size();
   if (n > 16) return false;
   // The text ends in lane 15; the lanes before it hold zeros.
-  const ShortLanes lanes = loadShortLanes(text.data(), n);
-  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
+  const ShortTextLanes lanes(text.data(), n);
 
   // Step 1: the kind of each byte, one bit a lane (a zero is of no kind).
-  const __m128i digitValues = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
-  const auto marks = [&bytes](char c) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-  };
-  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
-  const unsigned point = marks('.');
-  const unsigned minus = marks('-');
-  const unsigned sign = marks('+') | minus;
+  const unsigned digits = lanes.digits();
+  const unsigned point = lanes.equalTo('.');
+  const unsigned minus = lanes.equalTo('-');
+  const unsigned sign = lanes.equalTo('+') | minus;
   // The lanes before the text count as blanks in front of it.
-  const unsigned blanks = marks(' ') | ((1u << (16 - n)) - 1);
+  const unsigned blanks = lanes.equalTo(' ') | ((1u << (16 - n)) - 1);
 
   // Step 2: the shape. Every lane of one of the kinds; the blanks all in
   // front; a sign, if any, right after them; one point at most.
@@ -95,22 +87,16 @@ bool parseShortField(std::string_view text, Extended& value) {
   if (sign != 0 && sign != blanks + 1) return false;
   if ((point & (point - 1)) != 0) return false;
 
-  // Step 3: the digits, every other lane 0. The lanes before the point move
-  // one lane on, over it: the blanks, the sign and the lane freed become
-  // leading zeros.
-  __m128i values = _mm_and_si128(digitValues, isDigit);
+  // Step 3: the digits as one whole number, the point left out: the blanks
+  // and the sign become leading zeros.
   int fractionDigits = 0;
+  std::uint64_t mantissa;
   if (point != 0) {
-    const int at = std::countr_zero(point);
-    const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(at)));
-    const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
-    values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
-    fractionDigits = 15 - at;
+    fractionDigits = 15 - std::countr_zero(point);
+    mantissa = lanes.digitsValue(point);
+  } else {
+    mantissa = lanes.digitsValue(0);
   }
-  const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
-  const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
-  const std::uint64_t mantissa = (first != 0 ? eightDigitsValue(first) * 100'000'000 : 0) + eightDigitsValue(last);
 
   // Step 4: one rounding of M / 10^k, as in the general path; M < 10^16
   // converts exactly as a signed integer. No digit, or only zeros, is +0.

@@ -1,20 +1,12 @@
-// A plain field that lies whole in the block is found by 16 bytes at a time
+// A plain field that lies whole in the block is found by the shared byte scan
 // and handed on as a view of the block; a quoted one, or one that runs over
 // the block's end, is gathered into the caller's room.
 #include "omm/csv_scanner.h"
 
 #include <algorithm>
-#include <array>
 
 namespace tleconv {
 namespace {
-
-// The bytes that end a plain field.
-constexpr std::array<bool, 256> kEndsPlain = [] {
-  std::array<bool, 256> ends{};
-  ends[','] = ends['\r'] = ends['\n'] = true;
-  return ends;
-}();
 
 // Appends what still fits of `part` to the field.
 void keepPart(std::string& field, std::string_view part, std::size_t keep, bool& cut) {
@@ -26,12 +18,6 @@ void keepPart(std::string& field, std::string_view part, std::size_t keep, bool&
 }  // namespace
 
 bool CsvScanner::atEnd() { return !view_.more(); }
-
-std::size_t CsvScanner::plainFieldEndByBytes(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size() && !kEndsPlain[static_cast<unsigned char>(bytes[at])]) ++at;
-  return at;
-}
 
 CsvScanner::End CsvScanner::nextField(std::string& field, std::size_t keep, bool& cut) {
   std::string_view text;
@@ -83,9 +69,10 @@ CsvScanner::End CsvScanner::gatherField(std::string& field, std::size_t keep, bo
     for (;;) {
       if (!view_.more()) return End::kUnclosedQuote;
       const std::string_view bytes = view_.bytes();
-      const std::size_t quote = bytes.find('"');
+      const std::size_t quote =
+          static_cast<std::size_t>(findQuote(bytes.data(), bytes.data() + bytes.size()) - bytes.data());
       keepPart(field, bytes.substr(0, quote), keep, cut);
-      if (quote == std::string_view::npos) {
+      if (quote == bytes.size()) {
         view_.skipAll();
         continue;
       }

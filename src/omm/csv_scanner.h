@@ -4,15 +4,13 @@
 // the length of a field or of the file.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/byte_scans.h"
 #include "omm/byte_source.h"
 
 namespace tleconv {
@@ -69,22 +67,11 @@ class CsvScanner {
 
  private:
   // Where the first byte that ends a plain field (a comma, CR or LF) stands
-  // in `bytes`, looked for 16 bytes at a time; its size when none does.
+  // in `bytes`; its size when none does.
   static std::size_t plainFieldEnd(std::string_view bytes) {
     const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t at = 0;
-    for (; at + 16 <= size; at += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(',')),
-                                        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
-                                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(ends));
-      if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
-    }
-    return at + plainFieldEndByBytes(bytes.substr(at));
+    return static_cast<std::size_t>(findFirst<FieldEndByte>(data, data + bytes.size()) - data);
   }
-  static std::size_t plainFieldEndByBytes(std::string_view bytes);
 
   End otherField(std::string_view& field, std::string& room, std::size_t keep, bool& cut);
   End gatherField(std::string& room, std::size_t keep, bool& cut);

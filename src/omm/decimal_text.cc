@@ -1,11 +1,9 @@
 #include "omm/decimal_text.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <bit>
 
-#include "base/byte_lanes.h"
+#include "number_text/digit_lanes.h"
 #include "number_text/digit_values.h"
 #include "number_text/general_text.h"
 #include "omm/blanks.h"
@@ -135,13 +133,9 @@ bool readShortDecimal(std::string_view text, int decimals, std::uint64_t limit, 
   const std::size_t n = text.size();
   if (n > 16) return false;
   const char* const bytes = text.data();
-  const ShortLanes lanes = loadShortLanes(bytes, n);
-  const __m128i lanesOfText =
-      _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
-  const __m128i digitValues = _mm_sub_epi8(lanesOfText, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
-  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
-  const auto point = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanesOfText, _mm_set1_epi8('.'))));
+  const ShortTextLanes lanes(bytes, n);
+  const unsigned digits = lanes.digits();
+  const unsigned point = lanes.equalTo('.');
   const int firstLane = 16 - static_cast<int>(n);
   const unsigned first = 1u << firstLane;
   // Every lane a digit or the point but the first, which may hold a sign;
@@ -154,18 +148,9 @@ bool readShortDecimal(std::string_view text, int decimals, std::uint64_t limit, 
   const std::int64_t fractionCount = point != 0 ? 15 - integerEnd : 0;
   if (integerCount + fractionCount == 0) return false;
 
-  // The digits, every other lane 0. The lanes before the point move one lane
-  // on, over it: the sign and the lane freed become leading zeros.
-  __m128i values = _mm_and_si128(digitValues, isDigit);
-  if (point != 0) {
-    const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(integerEnd)));
-    const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
-    values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
-  }
-  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
-  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
-  const std::uint64_t m = (low != 0 ? eightDigitsValue(low) * 100'000'000 : 0) + eightDigitsValue(high);
+  // The digits as one whole number, the point left out: the sign and the
+  // lanes before the text become leading zeros.
+  const std::uint64_t m = lanes.digitsValue(point);
   return scalePlainDecimal(bytes[0] == '-', m, integerCount, fractionCount, 0, decimals, limit, whole, rounded,
                            reading);
 }
@@ -217,11 +202,8 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
 }
 
 // Any text without its blanks, not empty, in the steps below.
-[[gnu::noinline]] DecimalReading readDecimalInSteps(std::string_view text, int decimals, std::uint64_t limit,
-                                                    RoundedDecimal& rounded, bool whole) {
-  DecimalReading plain;
-  if (readPlainDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
-
+DecimalReading readTrimmedInSteps(std::string_view text, int decimals, std::uint64_t limit,
+                                   RoundedDecimal& rounded, bool whole) {
   // Step 1: the spelling (sign, integer digits, point, fraction digits,
   // exponent; nothing else may follow), read in one pass. The digits form
   // one string D (integer digits, then fraction digits); on the way, D's
@@ -274,6 +256,15 @@ bool readPlainDecimal(std::string_view text, int decimals, std::uint64_t limit, 
   return DecimalReading::kRounded;
 }
 
+// Any text without its blanks, not empty, that the short reading does not
+// take: the plain one, else the general steps.
+[[gnu::noinline]] DecimalReading readTrimmedLonger(std::string_view text, int decimals, std::uint64_t limit,
+                                                   RoundedDecimal& rounded, bool whole) {
+  DecimalReading plain;
+  if (readPlainDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
+  return readTrimmedInSteps(text, decimals, limit, rounded, whole);
+}
+
 }  // namespace
 
 DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
@@ -285,9 +276,17 @@ DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t li
     text = trimBlanksAndLineEnds(text);
     if (text.empty()) return DecimalReading::kBlank;
   }
-  DecimalReading plain;
-  if (readShortDecimal(text, decimals, limit, rounded, whole, plain)) return plain;
-  return readDecimalInSteps(text, decimals, limit, rounded, whole);
+  DecimalReading reading;
+  if (readShortDecimal(text, decimals, limit, rounded, whole, reading)) return reading;
+  return readTrimmedLonger(text, decimals, limit, rounded, whole);
+}
+
+DecimalReading readDecimalInSteps(std::string_view text, int decimals, std::uint64_t limit,
+                                  RoundedDecimal& rounded, bool whole) {
+  rounded = {};
+  text = trimBlanksAndLineEnds(text);
+  if (text.empty()) return DecimalReading::kBlank;
+  return readTrimmedInSteps(text, decimals, limit, rounded, whole);
 }
 
 }  // namespace tleconv

@@ -32,7 +32,16 @@ enum class DecimalReading {
 // a value with any fraction is refused instead of rounded. An exponent too
 // large for the limit refuses the text at once, whatever its digits; a long
 // text of digits costs a pass over its bytes and nothing more.
+//
+// Two shortcuts take the common spellings: a text of at most 16 bytes
+// without an exponent, its lanes looked at all at once, and one pass over
+// a sign, at most 19 digits with a point and an exponent of up to three
+// digits. Each gives what the general steps give.
 DecimalReading readDecimal(std::string_view text, int decimals, std::uint64_t limit,
                            RoundedDecimal& rounded, bool whole = false);
+
+// The same reading by the general steps alone, whatever the text.
+DecimalReading readDecimalInSteps(std::string_view text, int decimals, std::uint64_t limit,
+                                  RoundedDecimal& rounded, bool whole = false);
 
 }  // namespace tleconv

@@ -1,15 +1,14 @@
 #include "omm/omm_element_set.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "base/code_page_437.h"
 #include "base/errors.h"
 #include "base/extended.h"
+#include "number_text/digit_pairs.h"
 #include "number_text/general_text.h"
 #include "omm/blanks.h"
 #include "omm/decimal_text.h"
@@ -19,38 +18,6 @@ namespace tleconv {
 namespace {
 
 constexpr std::uint64_t kMaxCatalogNumber = 999'999'999;
-
-// "00" to "99", two bytes each.
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// The last `width` decimal digits of `whole`, zeros in front, ending just
-// before `end`.
-inline void putDigits(char* end, std::uint64_t whole, int width) {
-  for (; width >= 2; width -= 2) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * (whole % 100)], 2);
-    whole /= 100;
-  }
-  if (width == 1) end[-1] = static_cast<char>('0' + whole % 10);
-}
-
-// The same for a width known where it is written, pair by pair.
-template <int Width>
-inline void putDigits(char* end, std::uint64_t whole) {
-  if constexpr (Width >= 2) {
-    std::memcpy(end - 2, &kDigitPairs[2 * (whole % 100)], 2);
-    putDigits<Width - 2>(end - 2, whole / 100);
-  } else if constexpr (Width == 1) {
-    end[-1] = static_cast<char>('0' + whole % 10);
-  }
-}
 
 // `whole` right-aligned in the `Width` bytes from `field` on, blanks before
 // it (zero as "0"); it fits them.
@@ -75,7 +42,7 @@ template <int Width, int Decimals>
 void putFixed(Text& text, std::uint64_t scaled) {
   char* const field = textOfWidth(text, Width);
   constexpr std::uint64_t kUnit = kWholePowersOfTen[Decimals];
-  putDigits<Decimals>(field + Width, scaled % kUnit);
+  putDigitPairs<Decimals>(field + Width, scaled % kUnit);
   field[Width - Decimals - 1] = '.';
   putRightAligned<Width - Decimals - 1>(field, scaled / kUnit);
 }
@@ -92,11 +59,11 @@ double fieldValue(std::uint64_t scaled, int decimals) {
 // digits from there up.
 void catalogText(std::uint64_t number, Text& text) {
   if (number < 100'000) {
-    putDigits<5>(textOfWidth(text, 5) + 5, number);
+    putDigitPairs<5>(textOfWidth(text, 5) + 5, number);
     return;
   }
   const int width = decimalLength(number);
-  putDigits(textOfWidth(text, static_cast<std::size_t>(width)) + width, number, width);
+  putDigitPairs(textOfWidth(text, static_cast<std::size_t>(width)) + width, number, width);
 }
 
 // How one value is read: its field, its decimals and the bound its rounded
@@ -191,10 +158,10 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   const bool prefixed = epoch.year >= 2000;
   char* text = textOfWidth(set.epochText, prefixed ? 15 : 14);
   if (prefixed) *text++ = '1';
-  putDigits<2>(text + 2, static_cast<std::uint64_t>(epoch.year % 100));
-  putDigits<3>(text + 5, static_cast<std::uint64_t>(epoch.dayOfYear));
+  putDigitPairs<2>(text + 2, static_cast<std::uint64_t>(epoch.year % 100));
+  putDigitPairs<3>(text + 5, static_cast<std::uint64_t>(epoch.dayOfYear));
   text[5] = '.';
-  putDigits<8>(text + 14, static_cast<std::uint64_t>(epoch.units));
+  putDigitPairs<8>(text + 14, static_cast<std::uint64_t>(epoch.units));
   const std::uint64_t epochDigits = (prefixed ? 10'000'000'000'000 : 0) +
                                     static_cast<std::uint64_t>(epoch.year % 100) * 100'000'000'000 +
                                     static_cast<std::uint64_t>(epoch.dayOfYear) * 100'000'000 +
@@ -208,7 +175,7 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   text = textOfWidth(set.decayText, 10);
   text[0] = decay.negative ? '-' : ' ';
   text[1] = '.';
-  putDigits<8>(text + 10, decayDigits);
+  putDigitPairs<8>(text + 10, decayDigits);
   const Extended decayValue = static_cast<Extended>(decayDigits) / powerOfTen(8);
   set.decay = storeSingle(decay.negative ? -decayValue : decayValue);
 
@@ -225,7 +192,7 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   // The eccentricity's seven digits without their point, divided by ten
   // once per digit, each quotient stored in double precision: 0006703 gives
   // 0.0006703000000000001.
-  putDigits<7>(textOfWidth(set.eccentricityText, 7) + 7, eccentricity.scaled);
+  putDigitPairs<7>(textOfWidth(set.eccentricityText, 7) + 7, eccentricity.scaled);
   double eccentricityValue = static_cast<double>(eccentricity.scaled);
   for (int digit = 0; digit < 7; ++digit) {
     eccentricityValue = storeDouble(static_cast<Extended>(eccentricityValue) / 10);

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tleconv {
 namespace {
 
 using Reading = DecimalReading;
+
+// The reading with its shortcuts, and the general steps alone: every case
+// of the tables is read both ways.
+using ReadDecimal = DecimalReading (*)(std::string_view, int, std::uint64_t, RoundedDecimal&, bool);
+struct Way {
+  const char* name;
+  ReadDecimal read;
+};
+constexpr Way kWays[] = {{"with its shortcuts", readDecimal}, {"by the general steps", readDecimalInSteps}};
 
 struct DecimalCase {
   std::string text;
@@ -123,13 +133,15 @@ const DecimalCase kRoundingCases[] = {
 };
 
 TEST(DecimalText, RoundsHalfAwayFromZeroOnTheDigits) {
-  for (const auto& c : kRoundingCases) {
-    SCOPED_TRACE(c.text + " to " + std::to_string(c.decimals) + " decimals");
-    RoundedDecimal rounded;
-    ASSERT_EQ(readDecimal(c.text, c.decimals, c.limit, rounded), c.reading);
-    if (c.reading != Reading::kRounded) continue;
-    EXPECT_EQ(rounded.scaled, c.scaled);
-    EXPECT_EQ(rounded.negative, c.negative);
+  for (const Way& way : kWays) {
+    for (const auto& c : kRoundingCases) {
+      SCOPED_TRACE(c.text + " to " + std::to_string(c.decimals) + " decimals, " + way.name);
+      RoundedDecimal rounded;
+      ASSERT_EQ(way.read(c.text, c.decimals, c.limit, rounded, false), c.reading);
+      if (c.reading != Reading::kRounded) continue;
+      EXPECT_EQ(rounded.scaled, c.scaled);
+      EXPECT_EQ(rounded.negative, c.negative);
+    }
   }
 }
 
@@ -151,12 +163,14 @@ const DecimalCase kWholeCases[] = {
 };
 
 TEST(DecimalText, AWholeNumberIsNeverRounded) {
-  for (const auto& c : kWholeCases) {
-    SCOPED_TRACE(c.text);
-    RoundedDecimal rounded;
-    ASSERT_EQ(readDecimal(c.text, 0, c.limit, rounded, /*whole=*/true), c.reading);
-    if (c.reading == Reading::kRounded) {
-      EXPECT_EQ(rounded.scaled, c.scaled);
+  for (const Way& way : kWays) {
+    for (const auto& c : kWholeCases) {
+      SCOPED_TRACE(c.text + ", " + way.name);
+      RoundedDecimal rounded;
+      ASSERT_EQ(way.read(c.text, 0, c.limit, rounded, /*whole=*/true), c.reading);
+      if (c.reading == Reading::kRounded) {
+        EXPECT_EQ(rounded.scaled, c.scaled);
+      }
     }
   }
 }
@@ -183,6 +197,80 @@ TEST(DecimalText, AVeryLongSpellingIsReadExactly) {
   EXPECT_EQ(readDecimal("-" + std::string(100'000, '0') + "3E-10", 8, 100'000'000, rounded), Reading::kRounded);
   EXPECT_EQ(rounded.scaled, 0u);
   EXPECT_TRUE(rounded.negative);
+}
+
+// The readings a field may ask for: the record's decimals and limits, a
+// whole number, and the edges of the scaled range.
+struct Asked {
+  int decimals;
+  std::uint64_t limit;
+  bool whole;
+};
+constexpr Asked kAsked[] = {
+    {8, 100'000'000, false},  {4, 10'000'000, false},    {7, 10'000'000, false},
+    {0, 10'000, false},       {9, 1'000'000'000'000'000'000, false},
+    {0, 1'000'000'000, true}, {0, 1'000'000'000'000'000'000, true}, {3, 1'000, false},
+};
+
+// Both ways give the same reading, and for a rounded value the same value
+// and sign.
+void expectSameBothWays(const std::string& text) {
+  for (const Asked& asked : kAsked) {
+    RoundedDecimal shortcut;
+    RoundedDecimal steps;
+    const Reading fast = readDecimal(text, asked.decimals, asked.limit, shortcut, asked.whole);
+    const Reading general = readDecimalInSteps(text, asked.decimals, asked.limit, steps, asked.whole);
+    ASSERT_EQ(fast, general) << "'" << text << "' at " << asked.decimals << " decimals, limit " << asked.limit
+                             << (asked.whole ? ", whole" : "");
+    if (fast != Reading::kRounded) continue;
+    ASSERT_EQ(shortcut.scaled, steps.scaled) << "'" << text << "' at " << asked.decimals << " decimals";
+    ASSERT_EQ(shortcut.negative, steps.negative) << "'" << text << "' at " << asked.decimals << " decimals";
+  }
+}
+
+// Every text of up to six bytes over the bytes a value holds.
+TEST(DecimalText, EveryShortTextReadsAsTheGeneralStepsReadIt) {
+  const std::string alphabet = " -+.019E";
+  std::string text;
+  const auto extend = [&](auto& self) -> void {
+    expectSameBothWays(text);
+    if (text.size() == 6) return;
+    for (const char c : alphabet) {
+      text.push_back(c);
+      self(self);
+      text.pop_back();
+    }
+  };
+  extend(extend);
+}
+
+// Random texts of every length to 40, most of them numbers: signs, long
+// runs of digits and zeros, points, exponents of every size, and a few
+// stray bytes.
+TEST(DecimalText, RandomTextsReadAsTheGeneralStepsReadThem) {
+  std::mt19937 random(23);
+  const auto pick = [&](std::string_view from) { return from[random() % from.size()]; };
+  for (int round = 0; round < 200'000; ++round) {
+    std::string text;
+    if (random() % 8 == 0) text += pick(" \t");
+    if (random() % 3 == 0) text += pick("+-");
+    const std::size_t integer = random() % 21;
+    for (std::size_t i = 0; i < integer; ++i) text += random() % 3 == 0 ? '0' : pick("0123456789");
+    if (random() % 2 == 0) {
+      text += '.';
+      const std::size_t fraction = random() % 21;
+      for (std::size_t i = 0; i < fraction; ++i) text += random() % 3 == 0 ? '0' : pick("0123456789");
+    }
+    if (random() % 3 == 0) {
+      text += pick("Ee");
+      if (random() % 2 == 0) text += pick("+-");
+      const std::size_t digits = random() % 6;
+      for (std::size_t i = 0; i < digits; ++i) text += pick("0123456789");
+    }
+    if (random() % 20 == 0 && !text.empty()) text[random() % text.size()] = pick("x.+-E ,\x80");
+    if (random() % 8 == 0) text += pick(" \r\n");
+    expectSameBothWays(text);
+  }
 }
 
 }  // namespace

@@ -250,31 +250,37 @@ const ReaderCase kKvnEdgeCases[] = {
 
 TEST(KvnOmmReader, KeysAndLinesAtTheEdgesAreToldApart) {
   expectEntries(makeKvnOmmReader, kKvnEdgeCases, std::size(kKvnEdgeCases));
+  expectEntries(makeKvnOmmReaderInSteps, kKvnEdgeCases, std::size(kKvnEdgeCases));
 }
 
 TEST(KvnOmmReader, ALaterMessagesKeysAreNamedExactly) {
   expectEntries(makeKvnOmmReader, kKvnLaterKeyCases, std::size(kKvnLaterKeyCases));
+  expectEntries(makeKvnOmmReaderInSteps, kKvnLaterKeyCases, std::size(kKvnLaterKeyCases));
 }
 
 TEST(KvnOmmReader, AMessageWithoutTheKeysAFileMayBeCutBeforeIsIncomplete) {
   expectEntries(makeKvnOmmReader, kKvnCompletenessCases, std::size(kKvnCompletenessCases));
+  expectEntries(makeKvnOmmReaderInSteps, kKvnCompletenessCases, std::size(kKvnCompletenessCases));
 }
 
 TEST(KvnOmmReader, ReadsOneMessageAfterAnother) {
   expectEntries(makeKvnOmmReader, kKvnCases, std::size(kKvnCases));
+  expectEntries(makeKvnOmmReaderInSteps, kKvnCases, std::size(kKvnCases));
 }
 
 TEST(KvnOmmReader, ALineOfAnyLengthIsCutAndMarked) {
   const std::string text = "CCSDS_OMM_VERS = 2.0\nOBJECT_NAME = " + std::string(200'000, 'N') + "\nEPOCH = E\n";
-  BlockByteSource source(text, 4096);
-  const auto reader = makeKvnOmmReader(source);
-  OmmEntry entry;
-  ASSERT_TRUE(reader->nextEntry(entry));
-  EXPECT_TRUE(entry.isCut(OmmField::kObjectName));
-  EXPECT_GE(entry.get(OmmField::kObjectName).size(), 64u * 1024);
-  EXPECT_LE(entry.get(OmmField::kObjectName).size(), 65u * 1024);
-  EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
-  EXPECT_FALSE(reader->nextEntry(entry));
+  for (const auto make : {makeKvnOmmReader, makeKvnOmmReaderInSteps}) {
+    BlockByteSource source(text, 4096);
+    const auto reader = make(source);
+    OmmEntry entry;
+    ASSERT_TRUE(reader->nextEntry(entry));
+    EXPECT_TRUE(entry.isCut(OmmField::kObjectName));
+    EXPECT_GE(entry.get(OmmField::kObjectName).size(), 64u * 1024);
+    EXPECT_LE(entry.get(OmmField::kObjectName).size(), 65u * 1024);
+    EXPECT_EQ(entry.get(OmmField::kEpoch), "E");
+    EXPECT_FALSE(reader->nextEntry(entry));
+  }
 }
 
 // The readers take the common field or line straight from a block when it

@@ -1,9 +1,7 @@
 // The framing scans each byte once. Inside an entry it reads 64 bytes at a
-// time as bits (SSE2, which every x86-64 processor has); between entries it
-// reads byte by byte: only blanks, a comma or a bracket may stand there.
+// time as bits (the shared byte scans); between entries it reads byte by
+// byte: only blanks, a comma or a bracket may stand there.
 #include "omm/json/json_framing.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/byte_scans.h"
 #include "base/errors.h"
 #include "omm/json/json_text.h"
 
@@ -34,23 +33,9 @@ struct SpecialBytes {
 };
 
 SpecialBytes specialBytes(const char* data) {
-  const __m128i lower = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i open = _mm_set1_epi8('{');
-  const __m128i close = _mm_set1_epi8('}');
-  SpecialBytes found;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-    const __m128i folded = _mm_or_si128(bytes, lower);
-    const auto bits = [&](__m128i hits) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * part);
-    };
-    found.quotes |= bits(_mm_cmpeq_epi8(bytes, quote));
-    found.backslashes |= bits(_mm_cmpeq_epi8(bytes, backslash));
-    found.brackets |= bits(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
-  }
-  return found;
+  const auto [quotes, backslashes, brackets] =
+      marks64<AnyOf<'"'>, AnyOf<'\\'>, AnyOfWith0x20Set<'{', '}'>>(data);
+  return {quotes, backslashes, brackets};
 }
 
 // Each bit set when an odd number of the bits at or below it are set in

@@ -12,4 +12,8 @@ namespace tleconv {
 // byte-order mark.
 std::unique_ptr<OmmReader> makeKvnOmmReader(ByteSource& source);
 
+// The same reader with the common lines' shortcut off: every line by the
+// general steps, which give the same entries.
+std::unique_ptr<OmmReader> makeKvnOmmReaderInSteps(ByteSource& source);
+
 }  // namespace tleconv

@@ -1,0 +1,137 @@
+// The bytes of a short text as the 16 lanes of one vector, looked at all at
+// once with SSE2 (which every x86-64 processor has): which lanes hold digits
+// or a given byte, the number the digits spell, and a line's checksum. Each
+// has a plain version beside it, named ...Scalar, that says what it computes;
+// the tests compare the two.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/byte_lanes.h"
+#include "number_text/digit_values.h"
+
+namespace tleconv {
+
+// A text of at most 16 bytes in the lanes, its last byte in lane 15, zeros
+// in the lanes before its first (lane 16 - n): a text that ends at a
+// field's end lines up with the field. No byte past the text is read.
+class ShortTextLanes {
+ public:
+  [[gnu::always_inline]] ShortTextLanes(const char* bytes, std::size_t n) {
+    const ShortLanes lanes = loadShortLanes(bytes, n);
+    bytes_ = _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
+    digitValues_ = _mm_sub_epi8(bytes_, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
+    isDigit_ = _mm_cmpeq_epi8(_mm_min_epu8(digitValues_, _mm_set1_epi8(9)), digitValues_);
+  }
+
+  // One bit per lane (bit i for lane i) that holds "0" to "9".
+  [[gnu::always_inline]] unsigned digits() const { return static_cast<unsigned>(_mm_movemask_epi8(isDigit_)); }
+
+  // One bit per lane that holds `c` (the lanes before the text hold 0).
+  [[gnu::always_inline]] unsigned equalTo(char c) const {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c))));
+  }
+
+  // The whole number that the lanes spell as digits, lane 15 the units,
+  // with the lane whose bit `point` holds (a lane without a digit, such as
+  // the text's point; no bit for none) left out: the lanes before it move
+  // one lane on, over it. Every other lane that holds no digit counts as a
+  // 0 digit, so the lanes before the text, a sign and blanks in front are
+  // leading zeros. Below 10^16.
+  [[gnu::always_inline]] std::uint64_t digitsValue(unsigned point) const {
+    __m128i values = _mm_and_si128(digitValues_, isDigit_);
+    if (point != 0) {
+      const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      const __m128i beforePoint =
+          _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(std::countr_zero(point))));
+      const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
+      values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
+    }
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
+    return (low != 0 ? eightDigitsValue(low) * 100'000'000 : 0) + eightDigitsValue(high);
+  }
+
+ private:
+  __m128i bytes_;
+  __m128i digitValues_;
+  __m128i isDigit_;
+};
+
+// The plain versions: bit 16 - text.size() + i for the text's byte i.
+inline unsigned digitLanesScalar(std::string_view text) {
+  unsigned bits = 0;
+  const std::size_t first = 16 - text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') bits |= 1u << (first + i);
+  }
+  return bits;
+}
+inline unsigned equalLanesScalar(std::string_view text, char c) {
+  unsigned bits = c == 0 ? (1u << (16 - text.size())) - 1 : 0;  // the lanes before the text
+  const std::size_t first = 16 - text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == c) bits |= 1u << (first + i);
+  }
+  return bits;
+}
+// (`point` as above: one bit, of a lane without a digit, or none.)
+inline std::uint64_t digitsValueScalar(std::string_view text, unsigned point) {
+  std::uint64_t value = 0;
+  const std::size_t first = 16 - text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((point >> (first + i) & 1) != 0) continue;
+    value = value * 10 + (text[i] >= '0' && text[i] <= '9' ? static_cast<std::uint64_t>(text[i] - '0') : 0);
+  }
+  return value;
+}
+
+// The checksum sum of a line's bytes: each digit its value, each "-" 1, any
+// other byte nothing, as checksumValues(1, 0) counts them. At most 400
+// bytes (no lane's sum reaches 256); no byte past them is read.
+inline unsigned lineChecksumSumScalar(std::string_view line) {
+  constexpr ChecksumValues kValues = checksumValues(1, 0);
+  unsigned sum = 0;
+  for (const char c : line) sum += kValues[static_cast<unsigned char>(c)];
+  return sum;
+}
+
+// The same, 16 bytes at a time: the rest after the last whole 16 is the
+// last 16 bytes of the line, those already counted masked off, or, in a
+// line shorter than 16, the line in short lanes.
+inline unsigned lineChecksumSum(std::string_view line) {
+  const char* const bytes = line.data();
+  const std::size_t n = line.size();
+  // What 16 bytes add, each in its own lane.
+  const auto values = [](__m128i lanes) {
+    const __m128i digitValues = _mm_sub_epi8(lanes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
+    const __m128i isMinus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('-'));
+    return _mm_add_epi8(_mm_and_si128(digitValues, isDigit), _mm_and_si128(isMinus, _mm_set1_epi8(1)));
+  };
+  const auto load = [bytes](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
+  __m128i sums = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= n; at += 16) sums = _mm_add_epi8(sums, values(load(at)));
+  if (at < n) {
+    if (n >= 16) {
+      // The last 16 bytes, of which the first 16 - (n - at) are counted.
+      const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      const __m128i counted = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(16 - (n - at))));
+      sums = _mm_add_epi8(sums, _mm_andnot_si128(counted, values(load(n - 16))));
+    } else {
+      const ShortLanes rest = loadShortLanes(bytes, n);
+      sums = _mm_add_epi8(
+          sums, values(_mm_set_epi64x(static_cast<long long>(rest.high), static_cast<long long>(rest.low))));
+    }
+  }
+  const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());  // each half's lanes summed
+  return static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
+}
+
+}  // namespace tleconv
