@@ -52,7 +52,7 @@ windows: deps-windows
 
 # The unit tests that need no pty, tmux or unprivileged user, cross-built
 # for Windows and run under wine (the prefix made once, before they start in
-# parallel).
+# parallel); a failed test is run once more (HACKING.md, "Under wine").
 windows-tests: windows
 	@scripts/wine-prefix.sh build/windows/wine-prefix
 	cmake --preset windows-tests >/dev/null
