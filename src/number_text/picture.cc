@@ -1,6 +1,5 @@
 #include "number_text/picture.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -14,13 +13,22 @@ namespace {
 // value it shows is a whole number of at most 18 digits.
 constexpr int kMaxDigitPositions = 18;
 
-// A value within kSureOffset of the picture's last place from a point of
-// the picture's grid shows that point, when the picture has at most this
-// many positions: the general text's 16 digits then round to within 0.005 of
-// that place, so its error and the value's together stay far from the half
-// at which the picture's rounding would turn.
-constexpr int kMaxSureDigitPositions = 14;
-constexpr Extended kSureOffset = 0.01L;
+// The value's units, the value scaled to the picture's last place, are
+// taken straight from its bits while they are below 2^kLargestUnitsBits and
+// at least an eighth away from a half. The general text's 16 digits are
+// then within 0.52E-15 of the value (the half unit of the sixteenth digit
+// and the extended arithmetic's few roundings), so below 2^47 (1.4E14)
+// within 0.073 of the picture's last place: the picture's rounding of the
+// text lands where that of the value does.
+constexpr int kLargestUnitsBits = 47;
+
+// The x87 extended layout: 64 significand bits with the leading one written
+// out, then the sign and the 15-bit exponent biased by 16383.
+constexpr int kExponentBias = 16383;
+
+// The integer arithmetic on the exact significands needs 128 bits: a
+// significand times 10^18 is below 2^124.
+__extension__ typedef unsigned __int128 Wide;
 
 // A general text whose exponent is below this shows as zero.
 constexpr int kSmallestExponent = -36;
@@ -175,31 +183,70 @@ PictureField pictureField(std::string_view picture) {
 
 namespace {
 
-// The general digits' path of putPicture, for the values the sure path
-// below does not take.
+// The general digits' path of putPicture, for the values whose units the
+// bits below do not settle.
 [[gnu::noinline]] char* putFromGeneralDigits(char* out, const PictureField& field, Extended value);
 
-// putPicture itself, inline for the pictures fixed when the program is built.
+// The largest binary exponent e of a value 2^e <= a < 2^(e+1) whose units
+// with `decimals` places are surely below 2^kLargestUnitsBits: 2^(e+1) x
+// 10^decimals <= 2^47.
+constexpr int largestUnitsExponent(int decimals) {
+  int bits = 0;
+  while (bits < 64 && (kWholePowersOfTen[decimals] - 1) >> bits != 0) ++bits;
+  return kLargestUnitsBits - 1 - bits;
+}
+// The same for 0 to 18 decimals, formed when the program is built.
+constexpr int kLargestUnitsExponents[19] = {
+    largestUnitsExponent(0),  largestUnitsExponent(1),  largestUnitsExponent(2),  largestUnitsExponent(3),
+    largestUnitsExponent(4),  largestUnitsExponent(5),  largestUnitsExponent(6),  largestUnitsExponent(7),
+    largestUnitsExponent(8),  largestUnitsExponent(9),  largestUnitsExponent(10), largestUnitsExponent(11),
+    largestUnitsExponent(12), largestUnitsExponent(13), largestUnitsExponent(14), largestUnitsExponent(15),
+    largestUnitsExponent(16), largestUnitsExponent(17), largestUnitsExponent(18)};
+
+// putPicture itself, inline for the pictures fixed when the program is
+// built, in integer arithmetic on the value's exact significand.
 [[gnu::always_inline]] inline char* putPictureOf(char* out, const PictureField& field, Extended value) {
   const int decimals = field.fractionPositions;
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, &value, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
+  const bool negative = (signAndExponent & 0x8000) != 0;
+  const int biased = signAndExponent & 0x7FFF;
+  // The magnitude a = significand x 2^(e - 63), 2^e <= a < 2^(e+1) for a
+  // normal value (whose leading bit is set).
+  const int e = biased - kExponentBias;
 
-  // A value within a hundredth of the picture's last place from a point of
-  // its grid (a decimal field of no more places than the picture, as read):
-  // its general text is then within a fiftieth of that point, so the
-  // picture's rounding lands on it, and it gives the picture's units without
-  // the general digits. A zero must be a positive zero, which shows no sign.
-  if (field.integerPositions + decimals <= kMaxSureDigitPositions) {
-    const Extended magnitude = value < 0 ? -value : value;
-    const Extended scaled = magnitude * powerOfTen(decimals);
-    if (scaled < powerOfTen(field.integerPositions + decimals)) {  // false for a NaN as well
-      // (Below 10^14, a signed conversion is the same and shorter.)
-      const auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + 0.5L));
-      const Extended off = scaled - static_cast<Extended>(units);
-      if (off <= kSureOffset && off >= -kSureOffset && (units != 0 || (value == 0 && !std::signbit(value)))) {
-        return putKeptUnits(out, field, units, value < 0, value);
-      }
+  if (e >= -64 && e <= kLargestUnitsExponents[decimals] && (significand >> 63) != 0) {
+    // The units in fixed point with 64 bits below the units' point: a x
+    // 10^decimals x 2^64 = significand x 10^decimals x 2^(e + 1), below
+    // 2^111. For e + 1 < 0 the bits shifted out lie below 2^-64 of a unit:
+    // the fraction is then a little larger than `fraction` shows, which the
+    // comparisons below allow for (< 3/8 stays < 3/8, > 5/8 stays > 5/8).
+    const Wide product = static_cast<Wide>(significand) * kWholePowersOfTen[decimals];
+    const int shift = e + 1;
+    const Wide fixed = shift >= 0 ? product << shift : product >> -shift;
+    const auto whole = static_cast<std::uint64_t>(fixed >> 64);
+    const auto fraction = static_cast<std::uint64_t>(fixed);
+    constexpr std::uint64_t kEighth = std::uint64_t{1} << 61;
+    // At least an eighth away from a half: the nearest whole number is the
+    // picture's rounding of the general text. A negative value keeps its
+    // "-" even with no unit, its general text being far above 1E-036.
+    if (fraction < 3 * kEighth) {
+      return putKeptUnits(out, field, whole, negative, value);
+    } else if (fraction > 5 * kEighth) {
+      return putKeptUnits(out, field, whole + 1, negative, value);
     }
+  } else if (e < -64 && !negative) {
+    // A positive value below 2^-64 (a denormal, zero) is less than 2^-4 of
+    // a unit even with 18 decimals: no unit at all.
+    return putKeptUnits(out, field, 0, false, value);
+  } else if (biased == 0 && significand == 0) {
+    return putKeptUnits(out, field, 0, false, value);  // -0
   }
+  // Values near a half, negative values below 2^-64 (whose "-" depends on
+  // their general text's exponent), values of many integer digits, and
+  // those that are not finite (error 6) take the general digits.
   return putFromGeneralDigits(out, field, value);
 }
 

@@ -2,7 +2,11 @@
 //
 // The digits come from the value's padded general text (16 significant
 // digits), which is then rounded to the picture's decimals half away from
-// zero; integer digits that do not fit give the "%" overflow text.
+// zero; integer digits that do not fit give the "%" overflow text. They are
+// formed in integer arithmetic on the value's exact significand: straight
+// from its bits when the value is far enough from a half of the last place
+// for the general text's rounding not to matter, from the general digits
+// otherwise.
 #pragma once
 
 #include <string_view>
