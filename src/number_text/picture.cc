@@ -22,9 +22,9 @@ constexpr int kMaxDigitPositions = 18;
 // text lands where that of the value does.
 constexpr int kLargestUnitsBits = 47;
 
-// The x87 extended layout: 64 significand bits with the leading one written
-// out, then the sign and the 15-bit exponent biased by 16383.
+// The exponent biases of the x87 extended format and of a double.
 constexpr int kExponentBias = 16383;
+constexpr int kDoubleExponentBias = 1023;
 
 // The integer arithmetic on the exact significands needs 128 bits: a
 // significand times 10^18 is below 2^124.
@@ -91,7 +91,10 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
 // when `negative`: the digits, the point, the blanks on the left, or the
 // overflow text of `value` when they do not fit. Inline, so that a picture
 // known when the program is built gives its shape as constants.
-[[gnu::always_inline]] inline char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
+// (`value` is only read for the overflow text: a double is widened there.)
+template <typename Value>
+[[gnu::always_inline]] inline char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative,
+                                                 Value value) {
   const int decimals = field.fractionPositions;
 
   // Integer digits the picture cannot hold.
@@ -203,19 +206,51 @@ constexpr int kLargestUnitsExponents[19] = {
     largestUnitsExponent(12), largestUnitsExponent(13), largestUnitsExponent(14), largestUnitsExponent(15),
     largestUnitsExponent(16), largestUnitsExponent(17), largestUnitsExponent(18)};
 
-// putPicture itself, inline for the pictures fixed when the program is
-// built, in integer arithmetic on the value's exact significand.
-[[gnu::always_inline]] inline char* putPictureOf(char* out, const PictureField& field, Extended value) {
-  const int decimals = field.fractionPositions;
+// A finite value other than zero, or zero, as its sign, a significand of 64
+// bits and a binary exponent e: a = significand x 2^(e - 63), so that
+// 2^e <= a < 2^(e+1) when the significand's leading bit is set (a normal
+// value). `zero` marks a zero of either sign.
+struct ValueBits {
+  std::uint64_t significand;
+  int e;
+  bool negative;
+  bool zero;
+};
+
+// The x87 extended layout: 64 significand bits with the leading one written
+// out, then the sign and the 15-bit exponent biased by 16383. An infinity or
+// NaN has e = 16384, beyond every picture's integer path.
+inline ValueBits bitsOf(Extended value) {
   std::uint64_t significand;
   std::uint16_t signAndExponent;
   std::memcpy(&significand, &value, sizeof significand);
   std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
-  const bool negative = (signAndExponent & 0x8000) != 0;
   const int biased = signAndExponent & 0x7FFF;
-  // The magnitude a = significand x 2^(e - 63), 2^e <= a < 2^(e+1) for a
-  // normal value (whose leading bit is set).
-  const int e = biased - kExponentBias;
+  return {significand, biased - kExponentBias, (signAndExponent & 0x8000) != 0, biased == 0 && significand == 0};
+}
+
+// A double: 52 fraction bits below an implicit leading one, the exponent
+// biased by 1023. A denormal keeps e = -1023, far below 2^-64; an infinity
+// or NaN has e = 1024.
+inline ValueBits bitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits << 12 >> 12;
+  const std::uint64_t leading = biased != 0 ? std::uint64_t{1} << 63 : 0;
+  return {leading | (fraction << 11), biased - kDoubleExponentBias, (bits >> 63) != 0, (bits << 1) == 0};
+}
+
+// putPicture itself, inline for the pictures fixed when the program is
+// built, in integer arithmetic on the value's exact significand. `value`
+// is an Extended or a double (widened, exactly, only for the general digits).
+template <typename Value>
+[[gnu::always_inline]] inline char* putPictureOf(char* out, const PictureField& field, Value value) {
+  const int decimals = field.fractionPositions;
+  const ValueBits bits = bitsOf(value);
+  const std::uint64_t significand = bits.significand;
+  const int e = bits.e;
+  const bool negative = bits.negative;
 
   if (e >= -64 && e <= kLargestUnitsExponents[decimals] && (significand >> 63) != 0) {
     // The units in fixed point with 64 bits below the units' point: a x
@@ -241,13 +276,13 @@ constexpr int kLargestUnitsExponents[19] = {
     // A positive value below 2^-64 (a denormal, zero) is less than 2^-4 of
     // a unit even with 18 decimals: no unit at all.
     return putKeptUnits(out, field, 0, false, value);
-  } else if (biased == 0 && significand == 0) {
+  } else if (bits.zero) {
     return putKeptUnits(out, field, 0, false, value);  // -0
   }
   // Values near a half, negative values below 2^-64 (whose "-" depends on
   // their general text's exponent), values of many integer digits, and
   // those that are not finite (error 6) take the general digits.
-  return putFromGeneralDigits(out, field, value);
+  return putFromGeneralDigits(out, field, static_cast<Extended>(value));
 }
 
 char* putFromGeneralDigits(char* out, const PictureField& field, Extended value) {
@@ -305,12 +340,26 @@ char* putFixedPicture(char* out, Extended value) {
   return putPictureOf(out, kField, value);
 }
 
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfDouble(char* out, double value) {
+  static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
+                IntegerPositions + FractionPositions <= kMaxDigitPositions);
+  constexpr PictureField kField{IntegerPositions, FractionPositions,
+                                IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+  return putPictureOf(out, kField, value);
+}
+
 // The fixed pictures the program uses: those of the record.
 template char* putFixedPicture<6, 8>(char*, Extended);
 template char* putFixedPicture<5, 4>(char*, Extended);
 template char* putFixedPicture<4, 7>(char*, Extended);
 template char* putFixedPicture<5, 8>(char*, Extended);
 template char* putFixedPicture<5, 0>(char*, Extended);
+template char* putFixedPictureOfDouble<6, 8>(char*, double);
+template char* putFixedPictureOfDouble<5, 4>(char*, double);
+template char* putFixedPictureOfDouble<4, 7>(char*, double);
+template char* putFixedPictureOfDouble<5, 8>(char*, double);
+template char* putFixedPictureOfDouble<5, 0>(char*, double);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];

@@ -53,6 +53,16 @@ extern template char* putFixedPicture<4, 7>(char*, Extended);
 extern template char* putFixedPicture<5, 8>(char*, Extended);
 extern template char* putFixedPicture<5, 0>(char*, Extended);
 
+// The same for a value stored as a double, its bits read as they are stored
+// (the same bytes as putFixedPicture of the double widened).
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfDouble(char* out, double value);
+extern template char* putFixedPictureOfDouble<6, 8>(char*, double);
+extern template char* putFixedPictureOfDouble<5, 4>(char*, double);
+extern template char* putFixedPictureOfDouble<4, 7>(char*, double);
+extern template char* putFixedPictureOfDouble<5, 8>(char*, double);
+extern template char* putFixedPictureOfDouble<5, 0>(char*, double);
+
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.
 Text formatPictureText(std::string_view picture, std::string_view text);

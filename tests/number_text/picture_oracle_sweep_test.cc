@@ -48,10 +48,22 @@ struct Comparison {
     const std::string_view actual(
         fixed, static_cast<std::size_t>(putFixedPicture<IntegerPositions, FractionPositions>(fixed, value) - fixed));
     const std::string_view lookedUp(looked, static_cast<std::size_t>(putPicture(looked, kField, value) - looked));
-    if (actual == oracle && lookedUp == oracle) return;
+    // A value a double holds (as the record's values are) through the
+    // double's own bits too.
+    char fromDouble[kMaxPictureLength];
+    std::string_view ofDouble = oracle;
+    if (static_cast<Extended>(static_cast<double>(value)) == value || std::isnan(value)) {
+      ofDouble = std::string_view(
+          fromDouble,
+          static_cast<std::size_t>(putFixedPictureOfDouble<IntegerPositions, FractionPositions>(
+                                       fromDouble, static_cast<double>(value)) -
+                                   fromDouble));
+    }
+    if (actual == oracle && lookedUp == oracle && ofDouble == oracle) return;
     if (++differences <= 10) {
       ADD_FAILURE() << "<" << IntegerPositions << "," << FractionPositions << "> of " << describe() << ": \""
-                    << actual << "\" (looked up \"" << lookedUp << "\"), the floating unit gives \"" << oracle << "\"";
+                    << actual << "\" (looked up \"" << lookedUp << "\", of the double \"" << ofDouble
+                    << "\"), the floating unit gives \"" << oracle << "\"";
     }
   }
   void check(Extended value) {

@@ -42,6 +42,18 @@ std::string fixedPicture(int shape, Extended value) {
   }
 }
 
+// The same through the double's own bits.
+std::string fixedPictureOfDouble(int shape, double value) {
+  char room[kMaxPictureLength];
+  switch (shape) {
+    case 0: return std::string(room, putFixedPictureOfDouble<6, 8>(room, value));
+    case 1: return std::string(room, putFixedPictureOfDouble<5, 4>(room, value));
+    case 2: return std::string(room, putFixedPictureOfDouble<4, 7>(room, value));
+    case 3: return std::string(room, putFixedPictureOfDouble<5, 8>(room, value));
+    default: return std::string(room, putFixedPictureOfDouble<5, 0>(room, value));
+  }
+}
+
 std::string oraclePicture(int shape, Extended value) {
   char room[kMaxPictureLength];
   return std::string(room, x87PutPicture(room, pictureField(kShapes[shape]), value));
@@ -96,6 +108,10 @@ TEST(PictureOracle, EdgesOfTheIntegerPath) {
       {1, -LDBL_MIN, "____0.0000"},
       // Denormals and the smallest normals: no unit.
       {1, DBL_TRUE_MIN, "____0.0000"},
+      {1, DBL_MIN, "____0.0000"},
+      {1, -DBL_MIN, "____0.0000"},
+      {1, -0x1p-64L, "___-0.0000"},
+      {1, -0x1p-65L, "___-0.0000"},
       {1, LDBL_TRUE_MIN, "____0.0000"},
       {0, LDBL_MIN, "_____0.00000000"},
       {0, 0x1p-64L, "_____0.00000000"},
@@ -123,6 +139,9 @@ TEST(PictureOracle, EdgesOfTheIntegerPath) {
     EXPECT_EQ(showBlanks(oraclePicture(c.shape, c.value)), c.expected);
     char room[kMaxPictureLength];
     EXPECT_EQ(showBlanks(std::string(room, putPicture(room, pictureField(kShapes[c.shape]), c.value))), c.expected);
+    if (static_cast<Extended>(static_cast<double>(c.value)) == c.value) {
+      EXPECT_EQ(showBlanks(fixedPictureOfDouble(c.shape, static_cast<double>(c.value))), c.expected) << "of the double";
+    }
   }
 }
 
@@ -139,6 +158,9 @@ TEST(PictureOracle, ValuesThatAreNotNumbersRaiseOverflow) {
   for (const Extended value : kValues) {
     for (int shape = 0; shape < 5; ++shape) {
       EXPECT_RAISES(kOverflow, fixedPicture(shape, value));
+      if (std::isinf(value) || std::isnan(value)) {
+        EXPECT_RAISES(kOverflow, fixedPictureOfDouble(shape, static_cast<double>(value)));
+      }
       EXPECT_RAISES(kOverflow, oraclePicture(shape, value));
     }
   }
@@ -152,6 +174,7 @@ TEST(PictureOracle, FieldsOfTheRecordAsRead) {
     for (int shape = 0; shape < 5; ++shape) {
       const double value = doubleOf(field);
       EXPECT_EQ(fixedPicture(shape, value), oraclePicture(shape, value)) << field << " " << kShapes[shape];
+      EXPECT_EQ(fixedPictureOfDouble(shape, value), oraclePicture(shape, value)) << field << " " << kShapes[shape];
     }
   }
 }
