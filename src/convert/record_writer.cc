@@ -13,11 +13,11 @@ namespace tleconv {
 namespace {
 
 // The pictures of the record's values, their shapes fixed.
-constexpr auto kEpochPicture = &putFixedPicture<6, 8>;         // "######.########"
-constexpr auto kAnglePicture = &putFixedPicture<5, 4>;         // "#####.####"
-constexpr auto kEccentricityPicture = &putFixedPicture<4, 7>;  // "####.#######"
-constexpr auto kMotionPicture = &putFixedPicture<5, 8>;        // "#####.########"
-constexpr auto kWholePicture = &putFixedPicture<5, 0>;         // "#####"
+constexpr auto kEpochPicture = &putFixedPictureOfDouble<6, 8>;         // "######.########"
+constexpr auto kAnglePicture = &putFixedPictureOfDouble<5, 4>;         // "#####.####"
+constexpr auto kEccentricityPicture = &putFixedPictureOfDouble<4, 7>;  // "####.#######"
+constexpr auto kMotionPicture = &putFixedPictureOfDouble<5, 8>;        // "#####.########"
+constexpr auto kWholePicture = &putFixedPictureOfDouble<5, 0>;         // "#####"
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
@@ -41,8 +41,10 @@ class RecordBytes {
     std::memcpy(at_, "                ", 16);
     at_ += count;
   }
+  // (Every value of the record is stored as a double, or is a whole
+  // number a double holds exactly: its picture reads its bits.)
   template <auto putThePicture>
-  void picture(Extended value) {
+  void picture(double value) {
     at_ = putThePicture(at_, value);
   }
   void lineEnd() {
@@ -51,7 +53,7 @@ class RecordBytes {
   }
   // One record line: label, blanks, value through a picture, unit, CR LF.
   template <auto putThePicture>
-  void line(std::string_view label, int count, Extended value, std::string_view unit = {}) {
+  void line(std::string_view label, int count, double value, std::string_view unit = {}) {
     put(label);
     blanks(count);
     picture<putThePicture>(value);

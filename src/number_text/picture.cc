@@ -1,6 +1,5 @@
 #include "number_text/picture.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -14,13 +13,22 @@ namespace {
 // value it shows is a whole number of at most 18 digits.
 constexpr int kMaxDigitPositions = 18;
 
-// A value within kSureOffset of the picture's last place from a point of
-// the picture's grid shows that point, when the picture has at most this
-// many positions: the general text's 16 digits then round to within 0.005 of
-// that place, so its error and the value's together stay far from the half
-// at which the picture's rounding would turn.
-constexpr int kMaxSureDigitPositions = 14;
-constexpr Extended kSureOffset = 0.01L;
+// The value's units, the value scaled to the picture's last place, are
+// taken straight from its bits while they are below 2^kLargestUnitsBits and
+// at least an eighth away from a half. The general text's 16 digits are
+// then within 0.52E-15 of the value (the half unit of the sixteenth digit
+// and the extended arithmetic's few roundings), so below 2^47 (1.4E14)
+// within 0.073 of the picture's last place: the picture's rounding of the
+// text lands where that of the value does.
+constexpr int kLargestUnitsBits = 47;
+
+// The exponent biases of the x87 extended format and of a double.
+constexpr int kExponentBias = 16383;
+constexpr int kDoubleExponentBias = 1023;
+
+// The integer arithmetic on the exact significands needs 128 bits: a
+// significand times 10^18 is below 2^124.
+__extension__ typedef unsigned __int128 Wide;
 
 // A general text whose exponent is below this shows as zero.
 constexpr int kSmallestExponent = -36;
@@ -83,7 +91,10 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
 // when `negative`: the digits, the point, the blanks on the left, or the
 // overflow text of `value` when they do not fit. Inline, so that a picture
 // known when the program is built gives its shape as constants.
-[[gnu::always_inline]] inline char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative, Extended value) {
+// (`value` is only read for the overflow text: a double is widened there.)
+template <typename Value>
+[[gnu::always_inline]] inline char* putKeptUnits(char* out, const PictureField& field, std::uint64_t kept, bool negative,
+                                                 Value value) {
   const int decimals = field.fractionPositions;
 
   // Integer digits the picture cannot hold.
@@ -175,32 +186,103 @@ PictureField pictureField(std::string_view picture) {
 
 namespace {
 
-// The general digits' path of putPicture, for the values the sure path
-// below does not take.
+// The general digits' path of putPicture, for the values whose units the
+// bits below do not settle.
 [[gnu::noinline]] char* putFromGeneralDigits(char* out, const PictureField& field, Extended value);
 
-// putPicture itself, inline for the pictures fixed when the program is built.
-[[gnu::always_inline]] inline char* putPictureOf(char* out, const PictureField& field, Extended value) {
-  const int decimals = field.fractionPositions;
+// The largest binary exponent e of a value 2^e <= a < 2^(e+1) whose units
+// with `decimals` places are surely below 2^kLargestUnitsBits: 2^(e+1) x
+// 10^decimals <= 2^47.
+constexpr int largestUnitsExponent(int decimals) {
+  int bits = 0;
+  while (bits < 64 && (kWholePowersOfTen[decimals] - 1) >> bits != 0) ++bits;
+  return kLargestUnitsBits - 1 - bits;
+}
+// The same for 0 to 18 decimals, formed when the program is built.
+constexpr int kLargestUnitsExponents[19] = {
+    largestUnitsExponent(0),  largestUnitsExponent(1),  largestUnitsExponent(2),  largestUnitsExponent(3),
+    largestUnitsExponent(4),  largestUnitsExponent(5),  largestUnitsExponent(6),  largestUnitsExponent(7),
+    largestUnitsExponent(8),  largestUnitsExponent(9),  largestUnitsExponent(10), largestUnitsExponent(11),
+    largestUnitsExponent(12), largestUnitsExponent(13), largestUnitsExponent(14), largestUnitsExponent(15),
+    largestUnitsExponent(16), largestUnitsExponent(17), largestUnitsExponent(18)};
 
-  // A value within a hundredth of the picture's last place from a point of
-  // its grid (a decimal field of no more places than the picture, as read):
-  // its general text is then within a fiftieth of that point, so the
-  // picture's rounding lands on it, and it gives the picture's units without
-  // the general digits. A zero must be a positive zero, which shows no sign.
-  if (field.integerPositions + decimals <= kMaxSureDigitPositions) {
-    const Extended magnitude = value < 0 ? -value : value;
-    const Extended scaled = magnitude * powerOfTen(decimals);
-    if (scaled < powerOfTen(field.integerPositions + decimals)) {  // false for a NaN as well
-      // (Below 10^14, a signed conversion is the same and shorter.)
-      const auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + 0.5L));
-      const Extended off = scaled - static_cast<Extended>(units);
-      if (off <= kSureOffset && off >= -kSureOffset && (units != 0 || (value == 0 && !std::signbit(value)))) {
-        return putKeptUnits(out, field, units, value < 0, value);
-      }
+// A finite value other than zero, or zero, as its sign, a significand of 64
+// bits and a binary exponent e: a = significand x 2^(e - 63), so that
+// 2^e <= a < 2^(e+1) when the significand's leading bit is set (a normal
+// value). `zero` marks a zero of either sign.
+struct ValueBits {
+  std::uint64_t significand;
+  int e;
+  bool negative;
+  bool zero;
+};
+
+// The x87 extended layout: 64 significand bits with the leading one written
+// out, then the sign and the 15-bit exponent biased by 16383. An infinity or
+// NaN has e = 16384, beyond every picture's integer path.
+inline ValueBits bitsOf(Extended value) {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, &value, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
+  const int biased = signAndExponent & 0x7FFF;
+  return {significand, biased - kExponentBias, (signAndExponent & 0x8000) != 0, biased == 0 && significand == 0};
+}
+
+// A double: 52 fraction bits below an implicit leading one, the exponent
+// biased by 1023. A denormal keeps e = -1023, far below 2^-64; an infinity
+// or NaN has e = 1024.
+inline ValueBits bitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits << 12 >> 12;
+  const std::uint64_t leading = biased != 0 ? std::uint64_t{1} << 63 : 0;
+  return {leading | (fraction << 11), biased - kDoubleExponentBias, (bits >> 63) != 0, (bits << 1) == 0};
+}
+
+// putPicture itself, inline for the pictures fixed when the program is
+// built, in integer arithmetic on the value's exact significand. `value`
+// is an Extended or a double (widened, exactly, only for the general digits).
+template <typename Value>
+[[gnu::always_inline]] inline char* putPictureOf(char* out, const PictureField& field, Value value) {
+  const int decimals = field.fractionPositions;
+  const ValueBits bits = bitsOf(value);
+  const std::uint64_t significand = bits.significand;
+  const int e = bits.e;
+  const bool negative = bits.negative;
+
+  if (e >= -64 && e <= kLargestUnitsExponents[decimals] && (significand >> 63) != 0) {
+    // The units in fixed point with 64 bits below the units' point: a x
+    // 10^decimals x 2^64 = significand x 10^decimals x 2^(e + 1), below
+    // 2^111. For e + 1 < 0 the bits shifted out lie below 2^-64 of a unit:
+    // the fraction is then a little larger than `fraction` shows, which the
+    // comparisons below allow for (< 3/8 stays < 3/8, > 5/8 stays > 5/8).
+    const Wide product = static_cast<Wide>(significand) * kWholePowersOfTen[decimals];
+    const int shift = e + 1;
+    const Wide fixed = shift >= 0 ? product << shift : product >> -shift;
+    const auto whole = static_cast<std::uint64_t>(fixed >> 64);
+    const auto fraction = static_cast<std::uint64_t>(fixed);
+    constexpr std::uint64_t kEighth = std::uint64_t{1} << 61;
+    // At least an eighth away from a half: the nearest whole number is the
+    // picture's rounding of the general text. A negative value keeps its
+    // "-" even with no unit, its general text being far above 1E-036.
+    if (fraction < 3 * kEighth) {
+      return putKeptUnits(out, field, whole, negative, value);
+    } else if (fraction > 5 * kEighth) {
+      return putKeptUnits(out, field, whole + 1, negative, value);
     }
+  } else if (e < -64 && !negative) {
+    // A positive value below 2^-64 (a denormal, zero) is less than 2^-4 of
+    // a unit even with 18 decimals: no unit at all.
+    return putKeptUnits(out, field, 0, false, value);
+  } else if (bits.zero) {
+    return putKeptUnits(out, field, 0, false, value);  // -0
   }
-  return putFromGeneralDigits(out, field, value);
+  // Values near a half, negative values below 2^-64 (whose "-" depends on
+  // their general text's exponent), values of many integer digits, and
+  // those that are not finite (error 6) take the general digits.
+  return putFromGeneralDigits(out, field, static_cast<Extended>(value));
 }
 
 char* putFromGeneralDigits(char* out, const PictureField& field, Extended value) {
@@ -258,12 +340,26 @@ char* putFixedPicture(char* out, Extended value) {
   return putPictureOf(out, kField, value);
 }
 
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfDouble(char* out, double value) {
+  static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
+                IntegerPositions + FractionPositions <= kMaxDigitPositions);
+  constexpr PictureField kField{IntegerPositions, FractionPositions,
+                                IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+  return putPictureOf(out, kField, value);
+}
+
 // The fixed pictures the program uses: those of the record.
 template char* putFixedPicture<6, 8>(char*, Extended);
 template char* putFixedPicture<5, 4>(char*, Extended);
 template char* putFixedPicture<4, 7>(char*, Extended);
 template char* putFixedPicture<5, 8>(char*, Extended);
 template char* putFixedPicture<5, 0>(char*, Extended);
+template char* putFixedPictureOfDouble<6, 8>(char*, double);
+template char* putFixedPictureOfDouble<5, 4>(char*, double);
+template char* putFixedPictureOfDouble<4, 7>(char*, double);
+template char* putFixedPictureOfDouble<5, 8>(char*, double);
+template char* putFixedPictureOfDouble<5, 0>(char*, double);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];

@@ -2,7 +2,11 @@
 //
 // The digits come from the value's padded general text (16 significant
 // digits), which is then rounded to the picture's decimals half away from
-// zero; integer digits that do not fit give the "%" overflow text.
+// zero; integer digits that do not fit give the "%" overflow text. They are
+// formed in integer arithmetic on the value's exact significand: straight
+// from its bits when the value is far enough from a half of the last place
+// for the general text's rounding not to matter, from the general digits
+// otherwise.
 #pragma once
 
 #include <string_view>
@@ -48,6 +52,16 @@ extern template char* putFixedPicture<5, 4>(char*, Extended);
 extern template char* putFixedPicture<4, 7>(char*, Extended);
 extern template char* putFixedPicture<5, 8>(char*, Extended);
 extern template char* putFixedPicture<5, 0>(char*, Extended);
+
+// The same for a value stored as a double, its bits read as they are stored
+// (the same bytes as putFixedPicture of the double widened).
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfDouble(char* out, double value);
+extern template char* putFixedPictureOfDouble<6, 8>(char*, double);
+extern template char* putFixedPictureOfDouble<5, 4>(char*, double);
+extern template char* putFixedPictureOfDouble<4, 7>(char*, double);
+extern template char* putFixedPictureOfDouble<5, 8>(char*, double);
+extern template char* putFixedPictureOfDouble<5, 0>(char*, double);
 
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.
