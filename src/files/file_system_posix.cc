@@ -249,14 +249,9 @@ FileSystem::Handle PosixFileSystem::createFile(std::string_view name) {
 }
 
 FileSystem::Handle PosixFileSystem::holdOwnFile(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
   // Opened without O_TRUNC: the file is emptied only once it is held. A
   // FIFO's open waits here for its reader.
-  const int file = openRetrying(pathOf(name), O_WRONLY | O_CREAT);
-  if (file < 0) {
-    const int error = errno;
-    raiseSystemError(errorNumberForErrno(error, folderOfExists(name)), error, name);
-  }
+  const int file = openOwnFile(name);
   const auto fail = [&](int error) {
     ::close(file);
     raiseSystemError(errorNumberForErrno(error, true), error, name);

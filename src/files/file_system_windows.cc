@@ -173,12 +173,17 @@ FileSystem::Handle WindowsFileSystem::createFile(std::string_view name) {
   return openMatching(name, GENERIC_WRITE, true);
 }
 
-FileSystem::Handle WindowsFileSystem::holdOwnFile(std::string_view name) {
+void* WindowsFileSystem::openOwnHandle(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
-  // Opened without emptying it: the file is emptied only once it is held.
   HANDLE handle = ::CreateFileW(pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) raiseWindowsError(::GetLastError(), name);
+  return handle;
+}
+
+FileSystem::Handle WindowsFileSystem::holdOwnFile(std::string_view name) {
+  // Opened without emptying it: the file is emptied only once it is held.
+  HANDLE handle = openOwnHandle(name);
   // A device (NUL, CON) is neither held nor emptied.
   if (::GetFileType(handle) == FILE_TYPE_DISK) {
     OVERLAPPED at{};
@@ -206,11 +211,7 @@ FileSystem::Handle WindowsFileSystem::holdOwnFile(std::string_view name) {
 }
 
 FileSystem::Handle WindowsFileSystem::openOwnFile(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) raiseError(kBadFileName);
-  HANDLE handle = ::CreateFileW(pathOf(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) raiseWindowsError(::GetLastError(), name);
-  return keep(handle);
+  return keep(openOwnHandle(name));
 }
 
 int WindowsFileSystem::fullMediumCode() const { return ERROR_DISK_FULL; }

@@ -66,6 +66,9 @@ class WindowsFileSystem : public FileSystem {
   // makes a file under the name as given when nothing matches.
   Handle openMatching(std::string_view name, unsigned long access, bool creates);
   Handle keep(void* handle);
+  // The own file under exactly its name, opened for writing (created when
+  // missing), never emptied: the system's handle.
+  void* openOwnHandle(std::string_view name) const;
   void* handleOf(Handle file) const;
   // The handle, or null, without raising (the console control handler's
   // thread uses it).

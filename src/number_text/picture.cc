@@ -331,21 +331,27 @@ char* putFromGeneralDigits(char* out, const PictureField& field, Extended value)
 
 char* putPicture(char* out, const PictureField& field, Extended value) { return putPictureOf(out, field, value); }
 
+namespace {
+
+// The field of a picture whose shape is fixed when the program is built.
 template <int IntegerPositions, int FractionPositions>
-char* putFixedPicture(char* out, Extended value) {
+constexpr PictureField fixedField() {
   static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
                 IntegerPositions + FractionPositions <= kMaxDigitPositions);
-  constexpr PictureField kField{IntegerPositions, FractionPositions,
-                                IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+  return {IntegerPositions, FractionPositions, IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+}
+
+}  // namespace
+
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPicture(char* out, Extended value) {
+  constexpr PictureField kField = fixedField<IntegerPositions, FractionPositions>();
   return putPictureOf(out, kField, value);
 }
 
 template <int IntegerPositions, int FractionPositions>
 char* putFixedPictureOfDouble(char* out, double value) {
-  static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
-                IntegerPositions + FractionPositions <= kMaxDigitPositions);
-  constexpr PictureField kField{IntegerPositions, FractionPositions,
-                                IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+  constexpr PictureField kField = fixedField<IntegerPositions, FractionPositions>();
   return putPictureOf(out, kField, value);
 }
 

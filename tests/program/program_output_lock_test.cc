@@ -26,20 +26,6 @@ namespace {
 const std::string kExamples = TLECONV_EXAMPLES_DIR;
 constexpr char kHeldReason[] = "tleconv: AMSAT.ITK: another tleconv is writing this file\n";
 
-// A writer's end of the FIFO, opened once a reader has opened it (the
-// program has then passed every step before it); -1 when none has within
-// 20 s.
-int openWhenRead(const std::string& fifo) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int file;
-  while ((file = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  fcntl(file, F_SETFL, 0);
-  return file;
-}
-
 bool writeAll(int file, const std::string& bytes) {
   return write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
@@ -71,7 +57,7 @@ TEST(ProgramOutputLock, ASecondRunEndsAtOnceAndLeavesTheFirstRunsRecords) {
 
   ProgramOutcome first;
   std::thread firstRun([&] { first = runInFolder(kProgram, folder.path(), {"fifo"}, "", 60); });
-  const int writer = openWhenRead(folder.file("fifo"));
+  const int writer = openFifoWhenRead(folder.file("fifo"));
   ASSERT_GE(writer, 0) << "the first run never opened its FIFO";
   // Most of the first run's sets: more records than one block of them, so
   // that some are in AMSAT.ITK already.

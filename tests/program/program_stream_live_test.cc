@@ -47,18 +47,6 @@ std::string firstRecords(const std::string& records, int sets) {
   return records.substr(0, at);
 }
 
-// Opens the FIFO for writing once a reader has it open.
-int openFifoForWriting(const std::string& fifo) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int file;
-  while ((file = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  fcntl(file, F_SETFL, 0);
-  return file;
-}
-
 class ProgramStreamLive : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,7 +91,7 @@ TEST_F(ProgramStreamLive, EachSetOfASlowStreamIsCountedAndWrittenBeforeTheWait) 
     TemporaryFolder folder;
     ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
     TmuxPane pane("cd " + shellQuote(folder.path()) + " && " + c.command);
-    const int fifo = openFifoForWriting(folder.file("fifo"));
+    const int fifo = openFifoWhenRead(folder.file("fifo"));
     ASSERT_GE(fifo, 0) << "the program never opened the FIFO";
     // The writer is there, no byte yet: the status row is shown already.
     pane.waitFor([&](const PaneScreen& s) { return s.cursorVisible && s.rowText(4) == kStatus + "  0"; });
@@ -152,7 +140,7 @@ TEST(ProgramStreamLivePlain, RowsThatHaveScrolledOffAreOutWhileTheProgramWaits) 
                                  open(folder.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
                                  open("/dev/null", O_WRONLY | O_CLOEXEC), 60);
   });
-  const int fifo = openFifoForWriting(folder.file("fifo"));
+  const int fifo = openFifoWhenRead(folder.file("fifo"));
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, sets.data(), sets.size()), static_cast<ssize_t>(sets.size()));
   // The first messages are out while the program waits for more.

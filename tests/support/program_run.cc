@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -63,6 +64,17 @@ ProgramOutcome runInFolder(const std::string& program, const std::string& folder
   outcome.output = readFile(outputPath);
   outcome.errorOutput = readFile(errorPath);
   return outcome;
+}
+
+int openFifoWhenRead(const std::string& fifo) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int file;
+  while ((file = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  fcntl(file, F_SETFL, 0);
+  return file;
 }
 
 }  // namespace tleconv::testing

@@ -29,4 +29,9 @@ ProgramOutcome runInFolder(const std::string& program, const std::string& folder
                            const std::vector<std::string>& arguments, const std::string& input,
                            int timeoutSeconds = 60);
 
+// A writer's end of the FIFO, opened once a reader has opened it (a program
+// reading it has then passed every step before its open); -1 when none has
+// within 20 s. The descriptor is close-on-exec and blocking.
+int openFifoWhenRead(const std::string& fifo);
+
 }  // namespace tleconv::testing
