@@ -52,13 +52,9 @@ windows: deps-windows
 
 # The unit tests that need no pty, tmux or unprivileged user, cross-built
 # for Windows and run under wine (the prefix made once, before they start in
-# parallel); its wine server is started first and kept a minute past its
-# last client, so that the test programs started side by side (at their
-# discovery in the build, then by ctest) find it running rather than race to
-# start it; a failed test is run once more (HACKING.md, "Under wine").
+# parallel); a failed test is run once more (HACKING.md, "Under wine").
 windows-tests: windows
 	@scripts/wine-prefix.sh build/windows/wine-prefix
-	@WINEPREFIX=$(CURDIR)/build/windows/wine-prefix wineserver -p60
 	cmake --preset windows-tests >/dev/null
 	cmake --build --preset windows-tests -j $(JOBS)
 	ctest --preset windows-tests
