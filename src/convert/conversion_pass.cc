@@ -72,9 +72,9 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // check digit is wrong) and written as a record.
   setErrorPlace(kPlaceReadSet);
   const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
-  const auto convertSet = [&](SetKind kind, const ElementSet& set, std::string_view record, bool look) {
+  const auto convertSet = [&](const MadeSet& set, bool look) {
     setErrorPlace(kPlaceSetMessage);
-    if (kind == SetKind::kRejected) {
+    if (set.kind == SetKind::kRejected) {
       showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
       return;
     }
@@ -83,7 +83,7 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
 
     setErrorPlace(kPlaceWriteRecord);
-    records.append(record);
+    records.append(set.record);
 
     setErrorPlace(kPlaceRedrawCount);
     if (look) {
@@ -104,12 +104,10 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
       constexpr unsigned kSetsPerLook = 32;
       for (unsigned sinceLook = 0;;) {
         setErrorPlace(kPlaceReadSet);
-        const ElementSet* set = nullptr;
-        std::string_view record;
-        const SetKind kind = made.next(set, record);
-        if (kind == SetKind::kEndOfInput) break;
+        const MadeSet set = made.next();
+        if (set.kind == SetKind::kEndOfInput) break;
         sinceLook = (sinceLook + 1) % kSetsPerLook;
-        convertSet(kind, *set, record, sinceLook == 0);
+        convertSet(set, sinceLook == 0);
       }
     } else {
       // A stream: each set is converted as soon as it has come, so that the
@@ -120,12 +118,12 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
         setErrorPlace(kPlaceReadSet);
         const SetKind kind = reader->nextElementSet(set);
         if (kind == SetKind::kEndOfInput) break;
-        std::string_view bytes;
+        MadeSet made{kind, set.checksumOk, set.nameLine, {}};
         if (kind == SetKind::kAccepted) {
           setErrorPlace(kPlaceWriteRecord);
-          bytes = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
+          made.record = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
         }
-        convertSet(kind, set, bytes, /*look=*/true);
+        convertSet(made, /*look=*/true);
       }
     }
   } catch (...) {

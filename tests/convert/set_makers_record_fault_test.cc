@@ -35,9 +35,7 @@ Ended throughMakers(const std::vector<std::string>& pieces, unsigned makers) {
   try {
     for (;;) {
       setErrorPlace(kPlaceReadSet);
-      const ElementSet* set = nullptr;
-      std::string_view record;
-      if (made.next(set, record) == SetKind::kEndOfInput) break;
+      if (made.next().kind == SetKind::kEndOfInput) break;
       ++ended.sets;
     }
   } catch (const RaisedError& error) {
