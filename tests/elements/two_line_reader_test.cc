@@ -228,6 +228,48 @@ TEST(ElementSetReader, MarkedAndRejectedSetsGoByTheSameName) {
   EXPECT_EQ(rejected[0].set.nameLine, "339999");
 }
 
+TEST(ElementSetReader, NamesOfAnyLengthComeWholeThroughThePlaces) {
+  // Sets read into places ahead of their making, as the makers do, with
+  // names short and long, around the room a place keeps a name in; each
+  // place is used twice, by a long name and then a short one, and the
+  // other way round.
+  std::vector<std::string> pieces;
+  std::vector<std::string> names;
+  const std::size_t kLengths[] = {1, 2, 24, 150, 175, 176, 177, 178, 255, 256, 4000, 3, 177, 176, 0};
+  for (const std::size_t length : kLengths) {
+    std::string name(length, 'N');
+    for (std::size_t i = 0; i < length; ++i) name[i] = static_cast<char>('A' + (i * 7 + length) % 26);
+    names.push_back(length == 0 ? "25544" : name);
+    pieces.push_back(name);
+    pieces.push_back(kIssLine1);
+    pieces.push_back(kIssLine2);
+  }
+  ListSource source(pieces);
+  ElementSetReader reader(source);
+  constexpr std::size_t kPlaces = 4;
+  reader.keepPlaces(kPlaces);
+  std::vector<std::size_t> waiting;  // places read and not yet made
+  std::size_t made = 0;
+  ElementSet set;
+  const auto makeOldest = [&] {
+    const std::size_t place = waiting.front();
+    waiting.erase(waiting.begin());
+    ASSERT_EQ(reader.makePending(place, set), SetKind::kAccepted);
+    EXPECT_EQ(set.nameLine, names.at(made)) << "set " << made << ", place " << place;
+    EXPECT_EQ(set.recordName, names.at(made).substr(0, 14)) << "set " << made;
+    ++made;
+  };
+  for (std::size_t i = 0;; ++i) {
+    if (waiting.size() == kPlaces - 1) makeOldest();
+    const SetKind kind = reader.readPending(i % kPlaces, set);
+    if (kind == SetKind::kEndOfInput) break;
+    ASSERT_EQ(kind, SetKind::kPending);
+    waiting.push_back(i % kPlaces);
+  }
+  while (!waiting.empty()) makeOldest();
+  EXPECT_EQ(made, std::size(kLengths));
+}
+
 TEST(ElementSetReader, TextBetweenSetsIsSkippedBySliding) {
   const auto results = readAll({"", "", "Some header text", kIssName, kIssLine1, kIssLine2, "", "NEXT",
                                 line1For(7), line2For(7), ""});
