@@ -16,8 +16,7 @@ namespace tleconv {
 namespace {
 
 // A red message of three items, then an empty line.
-void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine,
-                   std::string_view closing) {
+void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine, std::string_view closing) {
   console.setBackground(kRed);
   console.writeText(opening);
   console.writeText(nameLine);
@@ -72,7 +71,10 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // check digit is wrong) and written as a record.
   setErrorPlace(kPlaceReadSet);
   const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
-  const auto convertSet = [&](const MadeSet& set, bool look) {
+  // A record from the makers is held where they put it, its batch's room,
+  // which the records leave before the batch is given back; the stream's
+  // is copied.
+  const auto convertSet = [&](const MadeSet& set, bool look, bool inPlace) {
     setErrorPlace(kPlaceSetMessage);
     if (set.kind == SetKind::kRejected) {
       showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
@@ -83,7 +85,11 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
 
     setErrorPlace(kPlaceWriteRecord);
-    records.append(set.record);
+    if (inPlace) {
+      records.holdInPlace(set.record);
+    } else {
+      records.append(set.record);
+    }
 
     setErrorPlace(kPlaceRedrawCount);
     if (look) {
@@ -102,12 +108,22 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
       // display looks once every few sets (a look reads the clock), and at
       // the end of the input, a red message or a fault.
       constexpr unsigned kSetsPerLook = 32;
-      for (unsigned sinceLook = 0;;) {
-        setErrorPlace(kPlaceReadSet);
-        const MadeSet set = made.next();
-        if (set.kind == SetKind::kEndOfInput) break;
-        sinceLook = (sinceLook + 1) % kSetsPerLook;
-        convertSet(set, sinceLook == 0);
+      try {
+        for (unsigned sinceLook = 0;;) {
+          setErrorPlace(kPlaceReadSet);
+          const MadeSet set = made.next();
+          if (set.kind == SetKind::kEndOfInput) break;
+          sinceLook = (sinceLook + 1) % kSetsPerLook;
+          convertSet(set, sinceLook == 0, /*inPlace=*/true);
+          if (set.lastOfBatch) {
+            setErrorPlace(kPlaceWriteRecord);
+            records.flush();
+          }
+        }
+      } catch (...) {
+        // The records held lie in the makers' batches, which end with them.
+        records.flush();
+        throw;
       }
     } else {
       // A stream: each set is converted as soon as it has come, so that the
@@ -118,12 +134,12 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
         setErrorPlace(kPlaceReadSet);
         const SetKind kind = reader->nextElementSet(set);
         if (kind == SetKind::kEndOfInput) break;
-        MadeSet made{kind, set.checksumOk, set.nameLine, {}};
+        MadeSet made{kind, set.checksumOk, false, set.nameLine, {}};
         if (kind == SetKind::kAccepted) {
           setErrorPlace(kPlaceWriteRecord);
           made.record = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
         }
-        convertSet(made, /*look=*/true);
+        convertSet(made, /*look=*/true, /*inPlace=*/false);
       }
     }
   } catch (...) {

@@ -76,9 +76,9 @@ namespace {
   constexpr std::size_t kLaneBytes = 400;
   std::uint64_t sum = 0;
   while (text.size() > kLaneBytes) [[unlikely]] {
-    sum += checksumSum<1, 2>(text.substr(0, kLaneBytes));
-    text.remove_prefix(kLaneBytes);
-  }
+      sum += checksumSum<1, 2>(text.substr(0, kLaneBytes));
+      text.remove_prefix(kLaneBytes);
+    }
   return sum + checksumSum<1, 2>(text);
 }
 
@@ -124,8 +124,7 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentri
                             checksumOfText(set.elementSetText) + checksumOfText(set.inclinationText) +
                             checksumOfText(set.nodeText) + checksumOfText(eccentricity.view()) +
                             checksumOfText(set.perigeeText) + checksumOfText(set.anomalyText) +
-                            checksumOfText(set.motionText) + checksumOfText(decay.view()) +
-                            checksumOfText(set.revText);
+                            checksumOfText(set.motionText) + checksumOfText(decay.view()) + checksumOfText(set.revText);
   return boundedChecksum(static_cast<std::int64_t>(sum));
 }
 

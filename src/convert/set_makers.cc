@@ -124,11 +124,11 @@ MadeSet SetMakers::next() {
     if (inHand_ < batch.count) {
       const std::size_t i = inHand_++;
       if (i == batch.faultAt) raiseAt(batch.fault, batch.faultPlace);
-      MadeSet made{batch.kinds[i], true, {}, {}};
+      MadeSet made{batch.kinds[i], true, i + 1 == batch.count, {}, {}};
       if (made.kind == SetKind::kAccepted) {
         made.checksumOk = batch.checksumOk[i] != 0;
-        made.record = std::string_view(batch.bytes.get() + batch.recordBegins[i],
-                                       batch.recordEnds[i] - batch.recordBegins[i]);
+        made.record =
+            std::string_view(batch.bytes.get() + batch.recordBegins[i], batch.recordEnds[i] - batch.recordBegins[i]);
       }
       if (!made.checksumOk || made.kind == SetKind::kRejected) made.nameLine = batch.names[i];
       return made;
@@ -168,7 +168,8 @@ void SetMakers::read() {
     }
     handedOver_.notify_one();
     if (ended) {
-      made_.notify_all();  // a converting thread waiting past the last batch sees the end
+      made_.notify_all();  // a converting thread waiting past the last batch
+                           // sees the end
       return;
     }
   }

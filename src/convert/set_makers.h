@@ -45,7 +45,9 @@ unsigned setMakerCount();
 struct MadeSet {
   SetKind kind = SetKind::kEndOfInput;
   bool checksumOk = true;     // kAccepted: whether both check digits match
-  std::string_view nameLine;  // the name the set goes by, for its red message: kRejected, or !checksumOk
+  bool lastOfBatch = false;   // the last set of its batch (see SetMakers::next)
+  std::string_view nameLine;  // the name the set goes by, for its red message:
+                              // kRejected, or !checksumOk
   std::string_view record;    // kAccepted: the record's bytes
 };
 
@@ -64,9 +66,12 @@ class SetMakers {
 
   // The next set in the file's order: kEndOfInput, kRejected (with its
   // name) or kAccepted (whether its check digits match, its name when they
-  // do not, and its record). The views stay valid until the next call. An error that
-  // reading or making the set raised comes out here, with the place it was
-  // raised at; once one has, no further call may be made.
+  // do not, and its record). The records of a batch's sets lie one after
+  // the other, and they and the names stay where they are until the call
+  // after the batch's last set, which gives the batch back to be read
+  // into. An error that reading or making the set raised comes out here,
+  // with the place it was raised at; once one has, no further call may be
+  // made.
   MadeSet next();
 
  private:

@@ -62,7 +62,8 @@ bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1,
 // is not finite can have recorded a failure, which is then raised at once.
 double parseToDouble(std::string_view text) {
   const double value = storeDouble(parseNumber(text));
-  if (!std::isfinite(value)) [[unlikely]] checkFloat();
+  if (!std::isfinite(value)) [[unlikely]]
+    checkFloat();
   return value;
 }
 
@@ -194,7 +195,8 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   checkFloat();
   set.epoch = parseToDouble(set.epochText);
   set.decay = storeSingle(parseNumber(set.decayText));
-  if (!std::isfinite(set.decay)) [[unlikely]] checkFloat();
+  if (!std::isfinite(set.decay)) [[unlikely]]
+    checkFloat();
   set.elementSet = parseToDouble(set.elementSetText);
   set.inclination = parseToDouble(set.inclinationText);
   set.node = parseToDouble(set.nodeText);
@@ -274,8 +276,8 @@ LineViews ElementSetReader::pendingLines(std::size_t place) const {
   const char* const kept = pending_.data() + place * kPlaceBytes;
   std::uint16_t length;
   std::memcpy(&length, kept + 2 * kLineLength, 2);
-  const std::string_view name =
-      length <= kPlaceNameBytes ? std::string_view(kept + 2 * kLineLength + 2, length) : std::string_view(longNames_[place]);
+  const std::string_view name = length <= kPlaceNameBytes ? std::string_view(kept + 2 * kLineLength + 2, length)
+                                                          : std::string_view(longNames_[place]);
   return {name, {kept, kLineLength}, {kept + kLineLength, kLineLength}};
 }
 

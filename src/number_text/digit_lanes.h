@@ -47,8 +47,7 @@ class ShortTextLanes {
     __m128i values = _mm_and_si128(digitValues_, isDigit_);
     if (point != 0) {
       const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      const __m128i beforePoint =
-          _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(std::countr_zero(point))));
+      const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(std::countr_zero(point))));
       const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
       values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
     }
@@ -138,8 +137,8 @@ template <std::uint8_t minus, std::uint8_t plus>
       sums = _mm_add_epi8(sums, _mm_andnot_si128(counted, values(load(n - 16))));
     } else {
       const ShortLanes rest = loadShortLanes(bytes, n);
-      sums = _mm_add_epi8(
-          sums, values(_mm_set_epi64x(static_cast<long long>(rest.high), static_cast<long long>(rest.low))));
+      sums = _mm_add_epi8(sums,
+                          values(_mm_set_epi64x(static_cast<long long>(rest.high), static_cast<long long>(rest.low))));
     }
   }
   const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());  // each half's lanes summed

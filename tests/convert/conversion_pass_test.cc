@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "base/errors.h"
+#include "convert/set_makers.h"
+#include "elements/two_line_reader.h"
 #include "support/element_fixtures.h"
 #include "support/headless_console.h"
 #include "support/shown_texts.h"
@@ -128,6 +132,50 @@ TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
   EXPECT_EQ(row(4), written::kStatus + " 0 Erreur de checksum BAD");
   EXPECT_EQ(row(5), " - suivant");
   EXPECT_EQ(row(7), "Erreur de checksum BAD - suivant");
+}
+
+// The records of the sets made ahead on other threads go out in the file's
+// order, whatever ends a batch (a rejected set too), and a fault in the
+// middle of a batch leaves the records of every set before it.
+TEST_F(ConversionPass, EveryBatchOfMadeSetsGoesOutWholeUpToAFault) {
+  convert(kGood);
+  const std::string one = readFile(folder.file("AMSAT.ITK"));
+  ASSERT_FALSE(one.empty());
+  std::string tooLarge = ::tleconv::testing::patched(kIssLine2, 9, "999E306 ");
+  tooLarge[68] = lineCheckDigit(tooLarge);
+  const std::string kFault = elementFile(1, "TOO LARGE", kIssLine1, tooLarge);
+  constexpr int kBatch = SetMakers::kBatchSets;
+  struct Case {
+    int sets;        // sets before the end or the fault
+    int rejectedAt;  // a set rejected instead, or -1
+    bool fault;
+  };
+  const Case kCases[] = {
+      {3 * kBatch + 10, kBatch - 1, false}, {2 * kBatch, 2 * kBatch - 1, false}, {kBatch - 1, -1, true},
+      {kBatch, -1, true},                   {kBatch + 1, 0, true},               {2 * kBatch + 500, kBatch, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.sets) + " sets, rejected at " + std::to_string(c.rejectedAt) +
+                 (c.fault ? ", then a fault" : ""));
+    std::string input;
+    std::string expected;
+    for (int i = 0; i < c.sets; ++i) {
+      input += i == c.rejectedAt ? kRejected : kGood;
+      if (i != c.rejectedAt) expected += one;
+    }
+    if (c.fault) input += kFault + elementFile(kBatch, "AFTER");
+    std::remove(folder.file("AMSAT.ITK").c_str());
+    channels.closeAll();
+    count_ = 0;
+    if (c.fault) {
+      EXPECT_RAISES(kOverflow, convert(input));
+      channels.closeAll();
+    } else {
+      convert(input);
+    }
+    EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")) == expected)
+        << readFile(folder.file("AMSAT.ITK")).size() << " bytes, " << expected.size() << " expected";
+  }
 }
 
 class NarrowConversionPass : public ConversionPass {

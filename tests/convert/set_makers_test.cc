@@ -23,18 +23,16 @@ using ::tleconv::testing::patched;
 
 // Pieces from a list; the piece at `failAt` raises `failure` instead.
 class Pieces : public FieldSource {
-public:
-  explicit Pieces(std::vector<std::string> pieces,
-                  std::size_t failAt = SIZE_MAX, int failure = 0)
+ public:
+  explicit Pieces(std::vector<std::string> pieces, std::size_t failAt = SIZE_MAX, int failure = 0)
       : pieces_(std::move(pieces)), failAt_(failAt), failure_(failure) {}
-  void nextField(Text &piece) override {
-    if (next_ == failAt_)
-      raiseError(failure_);
+  void nextField(Text& piece) override {
+    if (next_ == failAt_) raiseError(failure_);
     piece = pieces_.at(next_++);
   }
   bool exhausted() override { return next_ >= pieces_.size(); }
 
-private:
+ private:
   std::vector<std::string> pieces_;
   std::size_t next_ = 0;
   std::size_t failAt_;
@@ -53,14 +51,10 @@ std::vector<std::string> mixedSets(int sets, int overflowAt = -1) {
     std::string line1 = patched(kIssLine1, 65, number);
     std::snprintf(number, sizeof number, "%05d", i % 100000);
     std::string line2 = patched(kIssLine2, 64, number);
-    if (i == overflowAt)
-      line2 = patched(line2, 9, "999E306_");
-    if (i % 13 == 0)
-      pieces.push_back("text between sets");
-    if (i % 7 == 3 && i != overflowAt)
-      line2 += "  "; // rejected: 71 characters
-    if (i % 11 == 5)
-      line1[68] = line1[68] == '0' ? '1' : '0'; // a wrong check digit
+    if (i == overflowAt) line2 = patched(line2, 9, "999E306_");
+    if (i % 13 == 0) pieces.push_back("text between sets");
+    if (i % 7 == 3 && i != overflowAt) line2 += "  ";           // rejected: 71 characters
+    if (i % 11 == 5) line1[68] = line1[68] == '0' ? '1' : '0';  // a wrong check digit
     pieces.push_back(kIssName + " " + std::to_string(i));
     pieces.push_back(line1);
     pieces.push_back(line2);
@@ -74,25 +68,22 @@ struct Taken {
   std::string nameLine;
   bool checksumOk;
   std::string record;
-  friend bool operator==(const Taken &, const Taken &) = default;
+  friend bool operator==(const Taken&, const Taken&) = default;
 };
 
 // The sets read and made one by one, on this thread, up to the first error.
-std::vector<Taken> oneByOne(const std::vector<std::string> &pieces) {
+std::vector<Taken> oneByOne(const std::vector<std::string>& pieces) {
   Pieces source(pieces);
   ElementSetReader reader(source);
   std::vector<Taken> taken;
   ElementSet set;
   try {
-    for (SetKind kind;
-         (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
+    for (SetKind kind; (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
       const bool accepted = kind == SetKind::kAccepted;
       const bool named = !accepted || !set.checksumOk;
-      taken.push_back({kind, named ? set.nameLine : "",
-                       accepted && set.checksumOk,
-                       accepted ? recordText(set) : ""});
+      taken.push_back({kind, named ? set.nameLine : "", accepted && set.checksumOk, accepted ? recordText(set) : ""});
     }
-  } catch (const RaisedError &) {
+  } catch (const RaisedError&) {
     resetFloatState();
   }
   return taken;
@@ -105,8 +96,7 @@ struct ThroughMakers {
   std::optional<RaisedError> error;
 };
 
-ThroughMakers throughMakers(Pieces &source, unsigned makers,
-                            std::size_t stopAfter = SIZE_MAX) {
+ThroughMakers throughMakers(Pieces& source, unsigned makers, std::size_t stopAfter = SIZE_MAX) {
   ElementSetReader reader(source);
   ThroughMakers result;
   SetMakers made(reader, makers);
@@ -114,14 +104,12 @@ ThroughMakers throughMakers(Pieces &source, unsigned makers,
     while (result.taken.size() < stopAfter) {
       setErrorPlace(kPlaceReadSet);
       const MadeSet set = made.next();
-      if (set.kind == SetKind::kEndOfInput)
-        break;
+      if (set.kind == SetKind::kEndOfInput) break;
       const bool accepted = set.kind == SetKind::kAccepted;
-      result.taken.push_back({set.kind, std::string(set.nameLine),
-                              accepted && set.checksumOk,
-                              std::string(set.record)});
+      result.taken.push_back(
+          {set.kind, std::string(set.nameLine), accepted && set.checksumOk, std::string(set.record)});
     }
-  } catch (const RaisedError &error) {
+  } catch (const RaisedError& error) {
     result.error = error;
   }
   return result;
@@ -145,9 +133,8 @@ TEST(SetMakers, GiveEverySetInTheFilesOrderAsMadeOneByOne) {
                          {3 * kBatch + 17, 2},
                          {6 * kBatch - 36, 3},
                          {8 * kBatch + 1, 4}};
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(std::to_string(c.sets) + " sets, " + std::to_string(c.makers) +
-                 " makers");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.sets) + " sets, " + std::to_string(c.makers) + " makers");
     const std::vector<std::string> pieces = mixedSets(c.sets);
     const std::vector<Taken> expected = oneByOne(pieces);
     Pieces source(pieces);
@@ -170,36 +157,27 @@ TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
   constexpr int kBatch = SetMakers::kBatchSets;
   constexpr int kSets = 3 * kBatch + 32;
   struct Case {
-    const char *name;
-    int overflowAt;           // a set whose making raises 6
-    std::size_t failingPiece; // a piece whose reading raises 62
-    std::size_t setsBefore;   // the sets given before the error
+    const char* name;
+    int overflowAt;            // a set whose making raises 6
+    std::size_t failingPiece;  // a piece whose reading raises 62
+    std::size_t setsBefore;    // the sets given before the error
     int number;
   };
   // The pieces of set i start at 3 i plus one piece of text for every
   // thirteenth set up to i (sets 0, 13, 26, ...).
-  const auto firstPiece = [](int set) {
-    return static_cast<std::size_t>(3 * set + set / 13 + 1);
-  };
+  const auto firstPiece = [](int set) { return static_cast<std::size_t>(3 * set + set / 13 + 1); };
   const Case kCases[] = {
       {"making the first set", 0, SIZE_MAX, 0, kOverflow},
-      {"making the last set of a batch", kBatch - 1, SIZE_MAX, kBatch - 1,
-       kOverflow},
-      {"making the first set of the next batch", kBatch, SIZE_MAX, kBatch,
-       kOverflow},
-      {"making a set batches later", 2 * kBatch + 188, SIZE_MAX,
-       2 * kBatch + 188, kOverflow},
+      {"making the last set of a batch", kBatch - 1, SIZE_MAX, kBatch - 1, kOverflow},
+      {"making the first set of the next batch", kBatch, SIZE_MAX, kBatch, kOverflow},
+      {"making a set batches later", 2 * kBatch + 188, SIZE_MAX, 2 * kBatch + 188, kOverflow},
       {"reading the first set", -1, 0, 0, kInputPastEnd},
-      {"reading the name of the first set of the second batch", -1,
-       firstPiece(kBatch), kBatch, kInputPastEnd},
-      {"reading a line of a set batches later", -1,
-       firstPiece(2 * kBatch + 88) + 2, 2 * kBatch + 88, kInputPastEnd},
-      {"making a set and reading the next", kBatch + 44,
-       firstPiece(kBatch + 45), kBatch + 44, kOverflow},
-      {"reading a set and making the next", kBatch + 45,
-       firstPiece(kBatch + 44), kBatch + 44, kInputPastEnd},
+      {"reading the name of the first set of the second batch", -1, firstPiece(kBatch), kBatch, kInputPastEnd},
+      {"reading a line of a set batches later", -1, firstPiece(2 * kBatch + 88) + 2, 2 * kBatch + 88, kInputPastEnd},
+      {"making a set and reading the next", kBatch + 44, firstPiece(kBatch + 45), kBatch + 44, kOverflow},
+      {"reading a set and making the next", kBatch + 45, firstPiece(kBatch + 44), kBatch + 44, kInputPastEnd},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> pieces = mixedSets(kSets, c.overflowAt);
     // One by one, the same sets come before the fault.
@@ -226,13 +204,12 @@ TEST(SetMakers, StopPromptlyWhenThePassEndsEarly) {
   // they end without making the rest.
   constexpr std::size_t kBatch = SetMakers::kBatchSets;
   const std::vector<std::string> pieces = mixedSets(12 * kBatch);
-  for (const std::size_t taken :
-       {std::size_t{0}, std::size_t{1}, kBatch + 44, 8 * kBatch}) {
+  for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, kBatch + 44, 8 * kBatch}) {
     Pieces source(pieces);
     const ThroughMakers made = throughMakers(source, 2, taken);
     EXPECT_EQ(made.taken.size(), taken);
   }
 }
 
-} // namespace
-} // namespace tleconv
+}  // namespace
+}  // namespace tleconv
