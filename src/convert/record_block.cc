@@ -24,11 +24,15 @@ void RecordBlock::makeRoom(std::size_t size, bool follows) {
 }
 
 void RecordBlock::countRecord(std::size_t held) {
-  // The ending flush sees the record only once it is whole.
+  // The ending flush sees the record only once it is whole. It runs on this
+  // thread (a signal handler) or under the hold's lock, so the stores need
+  // only stay in their order: each is a release, a plain store on x86-64,
+  // where the default order would lock the bus twice for every record.
   EndingFlushHold hold;
-  ends_[records_.load()] = static_cast<std::uint32_t>(held);
-  records_.store(records_.load() + 1);
-  held_.store(held);
+  const std::size_t records = records_.load(std::memory_order_relaxed);
+  ends_[records] = static_cast<std::uint32_t>(held);
+  records_.store(records + 1, std::memory_order_release);
+  held_.store(held, std::memory_order_release);
 }
 
 void RecordBlock::append(std::string_view record) {
