@@ -55,7 +55,7 @@ class SetMakers {
  public:
   // Sets read at a time: few enough that a batch is quickly made, enough
   // that handing it over costs little per set.
-  static constexpr std::size_t kBatchSets = 1024;
+  static constexpr std::size_t kBatchSets = 512;
 
   // Starts the reading thread and `makers` makers (at least 1) for the
   // reader, which must not have been read yet.
