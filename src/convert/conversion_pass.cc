@@ -74,7 +74,25 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // A record from the makers is held where they put it, its batch's room,
   // which the records leave before the batch is given back; the stream's
   // is copied.
+  //
+  // Between two looks, only the count grows: it is placed in its cells when
+  // anything may show the screen or change it, at a look, before a red
+  // message, at the end of the input and when a fault ends the pass, so
+  // the screen is always what placing it after every set would make it.
+  // (The count shown is that of the records held: a set whose record fails
+  // to be held is not counted on the screen.)
+  float countHeld = count;
+  bool countPlaced = true;
+  const auto placeCount = [&] {
+    if (countPlaced) return;
+    console.placeNumberAt(countRow, countColumn, countHeld);
+    countPlaced = true;
+  };
   const auto convertSet = [&](const MadeSet& set, bool look, bool inPlace) {
+    if (set.kind == SetKind::kRejected || !set.checksumOk) {
+      setErrorPlace(kPlaceRedrawCount);
+      placeCount();
+    }
     setErrorPlace(kPlaceSetMessage);
     if (set.kind == SetKind::kRejected) {
       showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
@@ -90,12 +108,13 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     } else {
       records.append(set.record);
     }
+    countHeld = count;
+    countPlaced = false;
 
-    setErrorPlace(kPlaceRedrawCount);
     if (look) {
+      setErrorPlace(kPlaceRedrawCount);
       console.writeNumberAt(countRow, countColumn, count);
-    } else {
-      console.placeNumberAt(countRow, countColumn, count);
+      countPlaced = true;
     }
   };
   try {
@@ -143,13 +162,17 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
       }
     }
   } catch (...) {
-    // A fault in the input (or on the screen) keeps the records before it.
+    // A fault in the input (or on the screen) keeps the records before it,
+    // and the count of them.
+    placeCount();
     records.flush();
     throw;
   }
 
-  // The end of the input: the records held written, a new line below the
-  // last message, and both files closed.
+  // The end of the input: the count placed, the records held written, a new
+  // line below the last message, and both files closed.
+  setErrorPlace(kPlaceRedrawCount);
+  placeCount();
   setErrorPlace(kPlaceWriteRecord);
   records.flush();
   setErrorPlace(kPlaceEndOfInput);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 
 #include "base/errors.h"
+#include "convert/record_block.h"
 #include "convert/set_makers.h"
 #include "elements/two_line_reader.h"
 #include "support/element_fixtures.h"
 #include "support/headless_console.h"
+#include "support/memory_file_system.h"
 #include "support/shown_texts.h"
 #include "support/test_support.h"
 
@@ -151,8 +155,12 @@ TEST_F(ConversionPass, EveryBatchOfMadeSetsGoesOutWholeUpToAFault) {
     bool fault;
   };
   const Case kCases[] = {
-      {3 * kBatch + 10, kBatch - 1, false}, {2 * kBatch, 2 * kBatch - 1, false}, {kBatch - 1, -1, true},
-      {kBatch, -1, true},                   {kBatch + 1, 0, true},               {2 * kBatch + 500, kBatch, true},
+      {3 * kBatch + 10, kBatch - 1, false},
+      {2 * kBatch, 2 * kBatch - 1, false},
+      {kBatch - 1, -1, true},
+      {kBatch, -1, true},
+      {kBatch + 1, 0, true},
+      {2 * kBatch + 500, kBatch, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.sets) + " sets, rejected at " + std::to_string(c.rejectedAt) +
@@ -175,6 +183,64 @@ TEST_F(ConversionPass, EveryBatchOfMadeSetsGoesOutWholeUpToAFault) {
     }
     EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")) == expected)
         << readFile(folder.file("AMSAT.ITK")).size() << " bytes, " << expected.size() << " expected";
+  }
+}
+
+// On a medium that fills up, the count on the screen is that of the sets
+// whose records were held before the write that failed, as it is after
+// each set: a look, a red message or the end of the input may come last.
+class FullMediumConversionPass : public ::testing::Test, protected ::tleconv::testing::HeadlessConsole {
+ protected:
+  FullMediumConversionPass()
+      : HeadlessConsole(::tleconv::testing::HeadlessOptions().withFiles(
+            [](const std::string&) { return std::make_unique<::tleconv::testing::MemoryFileSystem>(); })),
+        memory(static_cast<::tleconv::testing::MemoryFileSystem*>(files.get())) {}
+  ::tleconv::testing::MemoryFileSystem* const memory;
+};
+
+TEST_F(FullMediumConversionPass, TheCountShownIsThatOfTheRecordsHeld) {
+  ASSERT_NE(memory, nullptr);
+  const std::size_t recordBytes = [&] {
+    memory->files["in.txt"] = kGood;
+    channels.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
+    float count = 0;
+    convertFile(console, channels, count);
+    return memory->files["AMSAT.ITK"].size();
+  }();
+  ASSERT_GT(recordBytes, 0u);
+  const int perBlock = static_cast<int>(RecordBlock::kBlockBytes / recordBytes);
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t space;  // what the medium takes
+    int shown;          // the count shown after the failure
+  };
+  const auto sets = [](int n) { return elementFile(n, "GOOD"); };
+  const Case kCases[] = {
+      // The block's write as the next record is held fails: that record is
+      // not counted, whether the last look came just before or long before.
+      {"a full block", sets(perBlock + 40), 1000, perBlock},
+      {"a full block after a red message", sets(perBlock - 3) + kRejected + sets(40), 1000, perBlock},
+      // The last write, at the end of the input: every set was held.
+      {"the last block", sets(45), 1000, 45},
+      {"the last block after a red message", sets(40) + kRejected + sets(5), 1000, 45},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    memory->files.erase("AMSAT.ITK");
+    memory->spaceLeft = std::numeric_limits<std::size_t>::max();
+    console.clearScreen();
+    console.moveCursor(3, 1);
+    memory->files["in.txt"] = c.input;
+    memory->spaceLeft = c.space;
+    channels.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
+    float count = 0;
+    EXPECT_RAISES(kDiskFull, convertFile(console, channels, count));
+    channels.closeAll();
+    // The count, then the blank that pads it (a red message may follow).
+    ASSERT_TRUE(row(4).starts_with(written::kStatus)) << row(4);
+    EXPECT_EQ(screen().rowText(4).substr(written::kStatus.size(), 2 + std::to_string(c.shown).size()),
+              " " + std::to_string(c.shown) + " ");
   }
 }
 
