@@ -16,8 +16,7 @@ namespace tleconv {
 namespace {
 
 // A red message of three items, then an empty line.
-void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine,
-                   std::string_view closing) {
+void showFaultySet(Console& console, std::string_view opening, std::string_view nameLine, std::string_view closing) {
   console.setBackground(kRed);
   console.writeText(opening);
   console.writeText(nameLine);
@@ -72,9 +71,30 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
   // check digit is wrong) and written as a record.
   setErrorPlace(kPlaceReadSet);
   const std::unique_ptr<SetReader> reader = makeSetReader(channels, kInputChannel);
-  const auto convertSet = [&](SetKind kind, const ElementSet& set, std::string_view record, bool look) {
+  // A record from the makers is held where they put it, its batch's room,
+  // which the records leave before the batch is given back; the stream's
+  // is copied.
+  //
+  // Between two looks, only the count grows: it is placed in its cells when
+  // anything may show the screen or change it, at a look, before a red
+  // message, at the end of the input and when a fault ends the pass, so
+  // the screen is always what placing it after every set would make it.
+  // (The count shown is that of the records held: a set whose record fails
+  // to be held is not counted on the screen.)
+  float countHeld = count;
+  bool countPlaced = true;
+  const auto placeCount = [&] {
+    if (countPlaced) return;
+    console.placeNumberAt(countRow, countColumn, countHeld);
+    countPlaced = true;
+  };
+  const auto convertSet = [&](const MadeSet& set, bool look, bool inPlace) {
+    if (set.kind == SetKind::kRejected || !set.checksumOk) {
+      setErrorPlace(kPlaceRedrawCount);
+      placeCount();
+    }
     setErrorPlace(kPlaceSetMessage);
-    if (kind == SetKind::kRejected) {
+    if (set.kind == SetKind::kRejected) {
       showFaultySet(console, kRejectedSetOpening, set.nameLine, kRejectedSetClosing);
       return;
     }
@@ -83,13 +103,18 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
     if (!set.checksumOk) showFaultySet(console, kMarkedSetOpening, set.nameLine, kMarkedSetClosing);
 
     setErrorPlace(kPlaceWriteRecord);
-    records.append(record);
-
-    setErrorPlace(kPlaceRedrawCount);
-    if (look) {
-      console.writeNumberAt(countRow, countColumn, count);
+    if (inPlace) {
+      records.holdInPlace(set.record);
     } else {
-      console.placeNumberAt(countRow, countColumn, count);
+      records.append(set.record);
+    }
+    countHeld = count;
+    countPlaced = false;
+
+    if (look) {
+      setErrorPlace(kPlaceRedrawCount);
+      console.writeNumberAt(countRow, countColumn, count);
+      countPlaced = true;
     }
   };
   try {
@@ -102,14 +127,22 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
       // display looks once every few sets (a look reads the clock), and at
       // the end of the input, a red message or a fault.
       constexpr unsigned kSetsPerLook = 32;
-      for (unsigned sinceLook = 0;;) {
-        setErrorPlace(kPlaceReadSet);
-        const ElementSet* set = nullptr;
-        std::string_view record;
-        const SetKind kind = made.next(set, record);
-        if (kind == SetKind::kEndOfInput) break;
-        sinceLook = (sinceLook + 1) % kSetsPerLook;
-        convertSet(kind, *set, record, sinceLook == 0);
+      try {
+        for (unsigned sinceLook = 0;;) {
+          setErrorPlace(kPlaceReadSet);
+          const MadeSet set = made.next();
+          if (set.kind == SetKind::kEndOfInput) break;
+          sinceLook = (sinceLook + 1) % kSetsPerLook;
+          convertSet(set, sinceLook == 0, /*inPlace=*/true);
+          if (set.lastOfBatch) {
+            setErrorPlace(kPlaceWriteRecord);
+            records.flush();
+          }
+        }
+      } catch (...) {
+        // The records held lie in the makers' batches, which end with them.
+        records.flush();
+        throw;
       }
     } else {
       // A stream: each set is converted as soon as it has come, so that the
@@ -120,22 +153,26 @@ void convertFile(Console& console, ChannelTable& channels, float& count) {
         setErrorPlace(kPlaceReadSet);
         const SetKind kind = reader->nextElementSet(set);
         if (kind == SetKind::kEndOfInput) break;
-        std::string_view bytes;
+        MadeSet made{kind, set.checksumOk, false, set.nameLine, {}};
         if (kind == SetKind::kAccepted) {
           setErrorPlace(kPlaceWriteRecord);
-          bytes = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
+          made.record = std::string_view(record, static_cast<std::size_t>(putRecord(record, set) - record));
         }
-        convertSet(kind, set, bytes, /*look=*/true);
+        convertSet(made, /*look=*/true, /*inPlace=*/false);
       }
     }
   } catch (...) {
-    // A fault in the input (or on the screen) keeps the records before it.
+    // A fault in the input (or on the screen) keeps the records before it,
+    // and the count of them.
+    placeCount();
     records.flush();
     throw;
   }
 
-  // The end of the input: the records held written, a new line below the
-  // last message, and both files closed.
+  // The end of the input: the count placed, the records held written, a new
+  // line below the last message, and both files closed.
+  setErrorPlace(kPlaceRedrawCount);
+  placeCount();
   setErrorPlace(kPlaceWriteRecord);
   records.flush();
   setErrorPlace(kPlaceEndOfInput);

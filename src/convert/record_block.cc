@@ -9,7 +9,8 @@ RecordBlock::RecordBlock(ChannelTable& channels, int channel)
     : channels_(channels),
       channel_(channel),
       file_(channels.outputFileOf(channel)),
-      bytes_(std::make_unique<char[]>(kBlockBytes)) {
+      bytes_(std::make_unique<char[]>(kBlockBytes)),
+      data_(bytes_.get()) {
   const std::optional<std::uint64_t> at = file_.files.position(file_.handle);
   fileOffset_.store(at.value_or(0));
   offsetKnown_.store(at.has_value());
@@ -18,20 +19,37 @@ RecordBlock::RecordBlock(ChannelTable& channels, int channel)
 
 RecordBlock::~RecordBlock() { registerEndingFlush(nullptr); }
 
-void RecordBlock::append(std::string_view record) {
-  std::size_t held = held_.load();
-  const std::size_t records = records_.load();
-  if (held + record.size() > kBlockBytes || records == kMaxRecords) {
-    flush();
-    held = 0;
-  }
-  std::memcpy(bytes_.get() + held, record.data(), record.size());
-  held += record.size();
-  // The ending flush sees the record only once it is whole.
+void RecordBlock::makeRoom(std::size_t size, bool follows) {
+  if (held_.load() + size > kBlockBytes || records_.load() == kMaxRecords || !follows) flush();
+}
+
+void RecordBlock::countRecord(std::size_t held) {
+  // The ending flush sees the record only once it is whole. It runs on this
+  // thread (a signal handler) or under the hold's lock, so the stores need
+  // only stay in their order: each is a release, a plain store on x86-64,
+  // where the default order would lock the bus twice for every record.
   EndingFlushHold hold;
-  ends_[records_.load()] = static_cast<std::uint32_t>(held);
-  records_.store(records_.load() + 1);
-  held_.store(held);
+  const std::size_t records = records_.load(std::memory_order_relaxed);
+  ends_[records] = static_cast<std::uint32_t>(held);
+  records_.store(records + 1, std::memory_order_release);
+  held_.store(held, std::memory_order_release);
+}
+
+void RecordBlock::append(std::string_view record) {
+  makeRoom(record.size(), data_.load() == bytes_.get());
+  // (Where the records lie changes only while none is held, which the
+  // ending flush looks at first.)
+  data_.store(bytes_.get());
+  const std::size_t held = held_.load();
+  std::memcpy(bytes_.get() + held, record.data(), record.size());
+  countRecord(held + record.size());
+}
+
+void RecordBlock::holdInPlace(std::string_view record) {
+  makeRoom(record.size(), held_.load() == 0 || data_.load() + held_.load() == record.data());
+  const std::size_t held = held_.load();
+  if (held == 0) data_.store(record.data());
+  countRecord(held + record.size());
 }
 
 void RecordBlock::flush() {
@@ -42,7 +60,7 @@ void RecordBlock::flush() {
   EndingFlushHold hold;
   writing_.store(true);
   try {
-    channels_.writeTo(channel_, std::string_view(bytes_.get(), held));
+    channels_.writeTo(channel_, std::string_view(data_.load(), held));
   } catch (...) {
     cutBack();
     throw;
@@ -90,7 +108,7 @@ void RecordBlock::flushBeforeEnd() noexcept {
   } else if (writing_.load()) {
     return;
   }
-  const std::size_t stored = done + file_.files.writeWithoutRaising(file_.handle, bytes_.get() + done, held - done);
+  const std::size_t stored = done + file_.files.writeWithoutRaising(file_.handle, data_.load() + done, held - done);
   if (stored < held && offsetKnown_.load()) file_.files.truncate(file_.handle, start + wholeRecordsIn(stored));
 }
 

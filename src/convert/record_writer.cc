@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "number_text/digit_values.h"
+#include "number_text/digit_lanes.h"
 #include "number_text/general_text.h"
 #include "number_text/picture.h"
 
@@ -70,55 +70,16 @@ class RecordBytes {
 
 namespace {
 
-// What each character adds to the record checksum: a digit its value, "-" 1
-// and "+" 2; and what each pair of characters adds, for the text read two
-// bytes at a time. The pairs' table is not required to be built by the
-// compiler: some compilers give up on 65,536 steps of evaluation and build
-// it when the program starts.
-constexpr ChecksumValues kChecksumValues = checksumValues(/*minus=*/1, /*plus=*/2);
-const ChecksumPairValues kChecksumPairValues = checksumPairValues(kChecksumValues);
-
-// What the four pairs of a word add.
-[[gnu::always_inline]] inline unsigned checksumOfWord(std::uint64_t word) {
-  return kChecksumPairValues[word & 0xFFFF] + kChecksumPairValues[(word >> 16) & 0xFFFF] +
-         kChecksumPairValues[(word >> 32) & 0xFFFF] + kChecksumPairValues[word >> 48];
-}
-
-// What a text adds to the record checksum, eight bytes at a time. The bytes
-// after the last whole word are read as one word too (zeros add nothing):
-// the text's last eight bytes with the ones already counted shifted out, or,
-// in a text shorter than a word, its four, two and one bytes (the order does
-// not change a sum).
+// What a text adds to the record checksum: a digit its value, "-" 1 and
+// "+" 2, summed in lanes, 400 bytes at a time (a name line may be longer).
 [[gnu::always_inline]] inline std::uint64_t checksumOfText(std::string_view text) {
-  const char* at = text.data();
-  std::size_t left = text.size();
+  constexpr std::size_t kLaneBytes = 400;
   std::uint64_t sum = 0;
-  for (; left >= 8; left -= 8, at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    sum += checksumOfWord(word);
-  }
-  if (left == 0) return sum;
-  std::uint64_t tail = 0;
-  if (text.size() >= 8) {
-    std::memcpy(&tail, at + left - 8, 8);
-    tail >>= 8 * (8 - left);
-  } else {
-    if ((left & 4) != 0) {
-      std::uint32_t four;
-      std::memcpy(&four, at, 4);
-      tail = four;
-      at += 4;
+  while (text.size() > kLaneBytes) [[unlikely]] {
+      sum += checksumSum<1, 2>(text.substr(0, kLaneBytes));
+      text.remove_prefix(kLaneBytes);
     }
-    if ((left & 2) != 0) {
-      std::uint16_t two;
-      std::memcpy(&two, at, 2);
-      tail |= std::uint64_t{two} << 32;
-      at += 2;
-    }
-    if ((left & 1) != 0) tail |= std::uint64_t{static_cast<unsigned char>(*at)} << 48;
-  }
-  return sum + checksumOfWord(tail);
+  return sum + checksumSum<1, 2>(text);
 }
 
 // The 16-bit bound of the sum: beyond it is an overflow (error 6).
@@ -163,8 +124,7 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentri
                             checksumOfText(set.elementSetText) + checksumOfText(set.inclinationText) +
                             checksumOfText(set.nodeText) + checksumOfText(eccentricity.view()) +
                             checksumOfText(set.perigeeText) + checksumOfText(set.anomalyText) +
-                            checksumOfText(set.motionText) + checksumOfText(decay.view()) +
-                            checksumOfText(set.revText);
+                            checksumOfText(set.motionText) + checksumOfText(decay.view()) + checksumOfText(set.revText);
   return boundedChecksum(static_cast<std::int64_t>(sum));
 }
 

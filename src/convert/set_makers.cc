@@ -31,7 +31,8 @@ struct SetMakers::Batch {
   explicit Batch(std::size_t firstPlace)
       : firstPlace(firstPlace),
         kinds(kBatchSets),
-        sets(kBatchSets),
+        checksumOk(kBatchSets),
+        names(kBatchSets),
         recordBegins(kBatchSets),
         recordEnds(kBatchSets),
         // Records are put one after the other; each takes at most
@@ -41,8 +42,13 @@ struct SetMakers::Batch {
 
   const std::size_t firstPlace;  // the reader's place of the batch's first set
   std::size_t count = 0;         // sets read into the batch
-  std::vector<SetKind> kinds;    // as read (kRejected or kPending), then as made
-  std::vector<ElementSet> sets;
+  // What the converting thread takes of each set, side by side: the sets
+  // themselves are made on each thread's own set, which stays in that
+  // thread's cache, and only a rejected set's or a marked set's name is
+  // kept (a set accepted with matching check digits needs none).
+  std::vector<SetKind> kinds;  // as read (kRejected or kPending), then as made
+  std::vector<char> checksumOk;
+  std::vector<Text> names;
   std::vector<std::size_t> recordBegins;
   std::vector<std::size_t> recordEnds;
   std::unique_ptr<char[]> bytes;
@@ -106,23 +112,26 @@ namespace {
 
 }  // namespace
 
-SetKind SetMakers::next(const ElementSet*& set, std::string_view& record) {
+MadeSet SetMakers::next() {
   const std::size_t ring = batches_.size();
   for (;;) {
     Batch& batch = *batches_[takenCount_ % ring];
     if (inHand_ == 0) {
       std::unique_lock<std::mutex> hold(lock_);
       made_.wait(hold, [&] { return batch.made || (inputDone_ && takenCount_ == readCount_); });
-      if (!batch.made) return SetKind::kEndOfInput;
+      if (!batch.made) return {};
     }
     if (inHand_ < batch.count) {
       const std::size_t i = inHand_++;
       if (i == batch.faultAt) raiseAt(batch.fault, batch.faultPlace);
-      set = &batch.sets[i];
-      if (batch.kinds[i] == SetKind::kAccepted) {
-        record = std::string_view(batch.bytes.get() + batch.recordBegins[i], batch.recordEnds[i] - batch.recordBegins[i]);
+      MadeSet made{batch.kinds[i], true, i + 1 == batch.count, {}, {}};
+      if (made.kind == SetKind::kAccepted) {
+        made.checksumOk = batch.checksumOk[i] != 0;
+        made.record =
+            std::string_view(batch.bytes.get() + batch.recordBegins[i], batch.recordEnds[i] - batch.recordBegins[i]);
       }
-      return batch.kinds[i];
+      if (!made.checksumOk || made.kind == SetKind::kRejected) made.nameLine = batch.names[i];
+      return made;
     }
     // The batch is used up: the fault that ended the reading, if any, comes
     // after its sets, at the reading's place.
@@ -140,6 +149,7 @@ SetKind SetMakers::next(const ElementSet*& set, std::string_view& record) {
 void SetMakers::read() {
   useExtendedPrecision();
   const std::size_t ring = batches_.size();
+  ElementSet set;  // a rejected set's name, on its way to the batch
   for (;;) {
     Batch* batch = nullptr;
     {
@@ -150,7 +160,7 @@ void SetMakers::read() {
       if (stopping_) return;
       batch = batches_[readCount_ % ring].get();
     }
-    const bool ended = readBatch(*batch);
+    const bool ended = readBatch(*batch, set);
     {
       const std::lock_guard<std::mutex> hold(lock_);
       ++readCount_;
@@ -158,13 +168,14 @@ void SetMakers::read() {
     }
     handedOver_.notify_one();
     if (ended) {
-      made_.notify_all();  // a converting thread waiting past the last batch sees the end
+      made_.notify_all();  // a converting thread waiting past the last batch
+                           // sees the end
       return;
     }
   }
 }
 
-bool SetMakers::readBatch(Batch& batch) {
+bool SetMakers::readBatch(Batch& batch, ElementSet& set) {
   batch.count = 0;
   batch.faultAt = kNoFault;
   batch.fault = nullptr;
@@ -172,13 +183,14 @@ bool SetMakers::readBatch(Batch& batch) {
   for (std::size_t i = 0; i < kBatchSets; ++i) {
     SetKind kind;
     try {
-      kind = reader_.readPending(batch.firstPlace + i, batch.sets[i]);
+      kind = reader_.readPending(batch.firstPlace + i, set);
     } catch (...) {
       batch.readFault = std::current_exception();
       resetFloatState();
       return true;
     }
     if (kind == SetKind::kEndOfInput) return true;
+    if (kind == SetKind::kRejected) batch.names[i] = set.nameLine;
     batch.kinds[i] = kind;
     ++batch.count;
   }
@@ -187,6 +199,7 @@ bool SetMakers::readBatch(Batch& batch) {
 
 void SetMakers::make() {
   useExtendedPrecision();
+  ElementSet set;  // each set of a batch in turn
   for (;;) {
     Batch* batch = nullptr;
     {
@@ -196,7 +209,7 @@ void SetMakers::make() {
       batch = batches_[nextMade_ % batches_.size()].get();
       ++nextMade_;
     }
-    makeBatch(*batch);
+    makeBatch(*batch, set);
     {
       const std::lock_guard<std::mutex> hold(lock_);
       batch->made = true;
@@ -205,20 +218,25 @@ void SetMakers::make() {
   }
 }
 
-void SetMakers::makeBatch(Batch& batch) {
+void SetMakers::makeBatch(Batch& batch, ElementSet& set) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < batch.count; ++i) {
     if (batch.kinds[i] != SetKind::kPending) continue;
     int place = kPlaceReadSet;
     try {
-      batch.kinds[i] = reader_.makePending(batch.firstPlace + i, batch.sets[i]);
-      if (batch.kinds[i] != SetKind::kAccepted) continue;
-      place = kPlaceWriteRecord;
-      char* const begin = batch.bytes.get() + used;
-      const char* const end = putRecord(begin, batch.sets[i]);
-      batch.recordBegins[i] = used;
-      used += static_cast<std::size_t>(end - begin);
-      batch.recordEnds[i] = used;
+      const SetKind kind = reader_.makePending(batch.firstPlace + i, set);
+      batch.kinds[i] = kind;
+      if (kind == SetKind::kAccepted) {
+        place = kPlaceWriteRecord;
+        char* const begin = batch.bytes.get() + used;
+        const char* const end = putRecord(begin, set);
+        batch.recordBegins[i] = used;
+        used += static_cast<std::size_t>(end - begin);
+        batch.recordEnds[i] = used;
+        batch.checksumOk[i] = set.checksumOk;
+        if (set.checksumOk) continue;
+      }
+      batch.names[i] = set.nameLine;
     } catch (...) {
       // The sets after a fault are never given: the pass ends at it.
       batch.faultAt = i;

@@ -40,11 +40,22 @@ namespace tleconv {
 // made one by one on the converting thread) when it has a single processor.
 unsigned setMakerCount();
 
+// A set as the converting thread takes it: what its message and its count
+// need, and its record's bytes.
+struct MadeSet {
+  SetKind kind = SetKind::kEndOfInput;
+  bool checksumOk = true;     // kAccepted: whether both check digits match
+  bool lastOfBatch = false;   // the last set of its batch (see SetMakers::next)
+  std::string_view nameLine;  // the name the set goes by, for its red message:
+                              // kRejected, or !checksumOk
+  std::string_view record;    // kAccepted: the record's bytes
+};
+
 class SetMakers {
  public:
   // Sets read at a time: few enough that a batch is quickly made, enough
   // that handing it over costs little per set.
-  static constexpr std::size_t kBatchSets = 256;
+  static constexpr std::size_t kBatchSets = 512;
 
   // Starts the reading thread and `makers` makers (at least 1) for the
   // reader, which must not have been read yet.
@@ -53,12 +64,15 @@ class SetMakers {
   SetMakers(const SetMakers&) = delete;
   SetMakers& operator=(const SetMakers&) = delete;
 
-  // The next set in the file's order: kEndOfInput, kRejected (`set` has its
-  // name) or kAccepted (`set` is the whole set and `record` its record's
-  // bytes). Both stay valid until the next call. An error that reading or
-  // making the set raised comes out here, with the place it was raised at;
-  // once one has, no further call may be made.
-  SetKind next(const ElementSet*& set, std::string_view& record);
+  // The next set in the file's order: kEndOfInput, kRejected (with its
+  // name) or kAccepted (whether its check digits match, its name when they
+  // do not, and its record). The records of a batch's sets lie one after
+  // the other, and they and the names stay where they are until the call
+  // after the batch's last set, which gives the batch back to be read
+  // into. An error that reading or making the set raised comes out here,
+  // with the place it was raised at; once one has, no further call may be
+  // made.
+  MadeSet next();
 
  private:
   struct Batch;
@@ -70,10 +84,10 @@ class SetMakers {
   void read();
   // Reads a batch from the reader; true when the input ended in it (its end
   // or a read fault).
-  bool readBatch(Batch& batch);
+  bool readBatch(Batch& batch, ElementSet& set);
   // A maker: takes the batches handed over, in order, until stopped.
   void make();
-  void makeBatch(Batch& batch);
+  void makeBatch(Batch& batch, ElementSet& set);
 
   SetReader& reader_;
   std::vector<std::unique_ptr<Batch>> batches_;  // a ring, used in turn

@@ -1,5 +1,6 @@
 #include "elements/two_line_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -61,7 +62,8 @@ bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1,
 // is not finite can have recorded a failure, which is then raised at once.
 double parseToDouble(std::string_view text) {
   const double value = storeDouble(parseNumber(text));
-  if (!std::isfinite(value)) [[unlikely]] checkFloat();
+  if (!std::isfinite(value)) [[unlikely]]
+    checkFloat();
   return value;
 }
 
@@ -156,7 +158,7 @@ void cutCatalog(std::string_view line1, Text& catalogText) {
 
 // The name line and catalog text of a synchronised window, which every set
 // carries, rejected or not.
-void cutNameAndCatalog(const LineWindow& window, ElementSet& set) {
+void cutNameAndCatalog(const LineViews& window, ElementSet& set) {
   cutCatalog(window.line1, set.catalogText);
   nameLineFor(window.nameLine, set.catalogText, set.nameLine);
 }
@@ -193,7 +195,8 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   checkFloat();
   set.epoch = parseToDouble(set.epochText);
   set.decay = storeSingle(parseNumber(set.decayText));
-  if (!std::isfinite(set.decay)) [[unlikely]] checkFloat();
+  if (!std::isfinite(set.decay)) [[unlikely]]
+    checkFloat();
   set.elementSet = parseToDouble(set.elementSetText);
   set.inclination = parseToDouble(set.inclinationText);
   set.node = parseToDouble(set.nodeText);
@@ -210,7 +213,7 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   set.rev = parseToDouble(set.revText);
 }
 
-void nameAndCheck(const LineWindow& window, ElementSet& set) {
+void nameAndCheck(const LineViews& window, ElementSet& set) {
   const std::string_view line1 = window.line1;
   const std::string_view line2 = window.line2;
   cutNameAndCatalog(window, set);
@@ -218,7 +221,7 @@ void nameAndCheck(const LineWindow& window, ElementSet& set) {
   recordNameFor(set.nameLine, set.checksumOk, set.recordName);
 }
 
-void cutElementSet(const LineWindow& window, ElementSet& set) {
+void cutElementSet(const LineViews& window, ElementSet& set) {
   nameAndCheck(window, set);
   cutLineFields(window.line1, window.line2, set);
 }
@@ -238,21 +241,44 @@ SetKind ElementSetReader::readPending(std::size_t place, ElementSet& set) {
     if (!slide(source, window)) return SetKind::kEndOfInput;
   }
   if (window.line1.size() != kLineLength || window.line2.size() != kLineLength) {
-    cutNameAndCatalog(window, set);
+    cutNameAndCatalog({window.nameLine, window.line1, window.line2}, set);
     return SetKind::kRejected;
   }
-  // The lines change places with the place's old ones, whose room the next
-  // window fills.
-  LineWindow& kept = pending_[place];
-  std::swap(kept.nameLine, window.nameLine);
-  std::swap(kept.line1, window.line1);
-  std::swap(kept.line2, window.line2);
+  keepPending(place, window);
   return SetKind::kPending;
 }
 
 SetKind ElementSetReader::makePending(std::size_t place, ElementSet& set) {
-  cutElementSet(pending_[place], set);
+  cutElementSet(pendingLines(place), set);
   return SetKind::kAccepted;
+}
+
+void ElementSetReader::keepPlaces(std::size_t count) {
+  pending_.assign(count * kPlaceBytes, 0);
+  longNames_.assign(count, Text());
+}
+
+void ElementSetReader::keepPending(std::size_t place, const LineWindow& window) {
+  char* const kept = pending_.data() + place * kPlaceBytes;
+  std::memcpy(kept, window.line1.data(), kLineLength);
+  std::memcpy(kept + kLineLength, window.line2.data(), kLineLength);
+  const std::size_t nameBytes = window.nameLine.size();
+  if (nameBytes <= kPlaceNameBytes) {
+    std::memcpy(kept + 2 * kLineLength + 2, window.nameLine.data(), nameBytes);
+  } else {
+    longNames_[place] = window.nameLine;
+  }
+  const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(nameBytes, kPlaceNameBytes + 1));
+  std::memcpy(kept + 2 * kLineLength, &length, 2);
+}
+
+LineViews ElementSetReader::pendingLines(std::size_t place) const {
+  const char* const kept = pending_.data() + place * kPlaceBytes;
+  std::uint16_t length;
+  std::memcpy(&length, kept + 2 * kLineLength, 2);
+  const std::string_view name = length <= kPlaceNameBytes ? std::string_view(kept + 2 * kLineLength + 2, length)
+                                                          : std::string_view(longNames_[place]);
+  return {name, {kept, kLineLength}, {kept + kLineLength, kLineLength}};
 }
 
 }  // namespace tleconv

@@ -35,6 +35,13 @@ struct LineWindow {
   Text line2;
 };
 
+// The same three pieces, wherever they are kept.
+struct LineViews {
+  std::string_view nameLine;
+  std::string_view line1;
+  std::string_view line2;
+};
+
 // Reads the sets of one two-line input. A set is rejected when a line is not
 // 69 characters long; only nameLine and catalogText are then set. A pending
 // set is its three lines; making it cuts them.
@@ -44,16 +51,27 @@ class ElementSetReader : public SetReader {
   // Errors of the source pass through readPending, those of storing a value
   // too large for its precision (6) through makePending; the set in
   // progress is then lost.
-  void keepPlaces(std::size_t count) override { pending_.resize(count); }
+  void keepPlaces(std::size_t count) override;
   SetKind readPending(std::size_t place, ElementSet& set) override;
   SetKind makePending(std::size_t place, ElementSet& set) override;
 
  private:
   FieldSource& source_;
-  // Every read fills the window afresh; it is kept only so that its texts'
-  // storage serves the next read, as the places' do.
+  // A pending set's lines, kept in its place: both lines (69 bytes each,
+  // the only length a pending set's lines have), then the name line, which
+  // a name of more than kPlaceNameBytes keeps in the place's long name
+  // instead. The places lie side by side, so that the sets of a batch are
+  // read on one thread and made on another as one run of bytes.
+  static constexpr std::size_t kPlaceNameBytes = 176;
+  static constexpr std::size_t kPlaceBytes = 2 * kLineLength + 2 + kPlaceNameBytes;
+  void keepPending(std::size_t place, const LineWindow& window);
+  LineViews pendingLines(std::size_t place) const;
+
+  // Every read fills the window afresh; it is kept so that its texts'
+  // storage serves the next read.
   LineWindow window_;
-  std::vector<LineWindow> pending_;
+  std::vector<char> pending_;
+  std::vector<Text> longNames_;
 };
 
 // The name a set goes by, everywhere its name line shows or counts: the name
@@ -70,10 +88,10 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
 
 // Then the name and the check: the catalog text, the name line, whether both
 // check digits match, and the record name.
-void nameAndCheck(const LineWindow& window, ElementSet& set);
+void nameAndCheck(const LineViews& window, ElementSet& set);
 
 // Both steps: every field of the set.
-void cutElementSet(const LineWindow& window, ElementSet& set);
+void cutElementSet(const LineViews& window, ElementSet& set);
 
 // The check digit a line's sum gives: the last character of the sum's general
 // text, which for the whole numbers 0 to 612 is the units digit. Columns 1 to

@@ -268,9 +268,12 @@ FileSystem::Handle PosixFileSystem::holdOwnFile(std::string_view name) {
     // A file system without locks: the run goes on without the hold.
     if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOTSUP) fail(errno);
   }
+  // Only a file that holds bytes is cut: cutting an empty one changes
+  // nothing, and would have the file system flush the whole output when
+  // it is closed, as it does for a file rewritten after a cut to nothing.
   struct stat info;
   if (::fstat(file, &info) != 0) fail(errno);
-  if (S_ISREG(info.st_mode)) {
+  if (S_ISREG(info.st_mode) && info.st_size != 0) {
     int cut;
     do {
       cut = ::ftruncate(file, 0);

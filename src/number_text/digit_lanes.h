@@ -47,8 +47,7 @@ class ShortTextLanes {
     __m128i values = _mm_and_si128(digitValues_, isDigit_);
     if (point != 0) {
       const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      const __m128i beforePoint =
-          _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(std::countr_zero(point))));
+      const __m128i beforePoint = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(std::countr_zero(point))));
       const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
       values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
     }
@@ -91,28 +90,40 @@ inline std::uint64_t digitsValueScalar(std::string_view text, unsigned point) {
   return value;
 }
 
-// The checksum sum of a line's bytes: each digit its value, each "-" 1, any
-// other byte nothing, as checksumValues(1, 0) counts them. At most 400
-// bytes (no lane's sum reaches 256); no byte past them is read.
-inline unsigned lineChecksumSumScalar(std::string_view line) {
-  constexpr ChecksumValues kValues = checksumValues(1, 0);
+// The checksum sum of a text's bytes: each digit its value, each "-"
+// `minus`, each "+" `plus`, any other byte nothing, as
+// checksumValues(minus, plus) counts them. At most 400 bytes (with values
+// of at most 9, no lane's sum reaches 256); no byte past them is read.
+template <std::uint8_t minus, std::uint8_t plus>
+unsigned checksumSumScalar(std::string_view text) {
+  constexpr ChecksumValues kValues = checksumValues(minus, plus);
   unsigned sum = 0;
-  for (const char c : line) sum += kValues[static_cast<unsigned char>(c)];
+  for (const char c : text) sum += kValues[static_cast<unsigned char>(c)];
   return sum;
 }
 
 // The same, 16 bytes at a time: the rest after the last whole 16 is the
-// last 16 bytes of the line, those already counted masked off, or, in a
-// line shorter than 16, the line in short lanes.
-inline unsigned lineChecksumSum(std::string_view line) {
-  const char* const bytes = line.data();
-  const std::size_t n = line.size();
+// last 16 bytes of the text, those already counted masked off, or, in a
+// text shorter than 16, the text in short lanes.
+template <std::uint8_t minus, std::uint8_t plus>
+[[gnu::always_inline]] inline unsigned checksumSum(std::string_view text) {
+  static_assert(minus <= 9 && plus <= 9);
+  const char* const bytes = text.data();
+  const std::size_t n = text.size();
   // What 16 bytes add, each in its own lane.
   const auto values = [](__m128i lanes) {
     const __m128i digitValues = _mm_sub_epi8(lanes, _mm_set1_epi8('0'));
     const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
-    const __m128i isMinus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('-'));
-    return _mm_add_epi8(_mm_and_si128(digitValues, isDigit), _mm_and_si128(isMinus, _mm_set1_epi8(1)));
+    __m128i sum = _mm_and_si128(digitValues, isDigit);
+    if constexpr (minus != 0) {
+      const __m128i isMinus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('-'));
+      sum = _mm_add_epi8(sum, _mm_and_si128(isMinus, _mm_set1_epi8(minus)));
+    }
+    if constexpr (plus != 0) {
+      const __m128i isPlus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('+'));
+      sum = _mm_add_epi8(sum, _mm_and_si128(isPlus, _mm_set1_epi8(plus)));
+    }
+    return sum;
   };
   const auto load = [bytes](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
   __m128i sums = _mm_setzero_si128();
@@ -126,12 +137,16 @@ inline unsigned lineChecksumSum(std::string_view line) {
       sums = _mm_add_epi8(sums, _mm_andnot_si128(counted, values(load(n - 16))));
     } else {
       const ShortLanes rest = loadShortLanes(bytes, n);
-      sums = _mm_add_epi8(
-          sums, values(_mm_set_epi64x(static_cast<long long>(rest.high), static_cast<long long>(rest.low))));
+      sums = _mm_add_epi8(sums,
+                          values(_mm_set_epi64x(static_cast<long long>(rest.high), static_cast<long long>(rest.low))));
     }
   }
   const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());  // each half's lanes summed
   return static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
 }
+
+// A line's check-digit sum: "-" counts 1, "+" nothing.
+inline unsigned lineChecksumSumScalar(std::string_view line) { return checksumSumScalar<1, 0>(line); }
+inline unsigned lineChecksumSum(std::string_view line) { return checksumSum<1, 0>(line); }
 
 }  // namespace tleconv

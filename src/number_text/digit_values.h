@@ -39,15 +39,4 @@ constexpr ChecksumValues checksumValues(std::uint8_t minus, std::uint8_t plus) {
   return values;
 }
 
-// What two bytes add together, indexed by the pair as a 16-bit word read
-// from memory (on either byte order, the sum is the same).
-using ChecksumPairValues = std::array<std::uint8_t, 65536>;
-constexpr ChecksumPairValues checksumPairValues(const ChecksumValues& values) {
-  ChecksumPairValues pairs{};
-  for (int pair = 0; pair < 65536; ++pair) {
-    pairs[static_cast<std::size_t>(pair)] = static_cast<std::uint8_t>(values[pair & 0xFF] + values[pair >> 8]);
-  }
-  return pairs;
-}
-
 }  // namespace tleconv

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 
+#include "base/errors.h"
+#include "convert/record_block.h"
+#include "convert/set_makers.h"
+#include "elements/two_line_reader.h"
 #include "support/element_fixtures.h"
 #include "support/headless_console.h"
+#include "support/memory_file_system.h"
 #include "support/shown_texts.h"
 #include "support/test_support.h"
 
@@ -128,6 +136,112 @@ TEST_F(ConversionPass, RejectedSetsAreNeitherCountedNorWritten) {
   EXPECT_EQ(row(4), written::kStatus + " 0 Erreur de checksum BAD");
   EXPECT_EQ(row(5), " - suivant");
   EXPECT_EQ(row(7), "Erreur de checksum BAD - suivant");
+}
+
+// The records of the sets made ahead on other threads go out in the file's
+// order, whatever ends a batch (a rejected set too), and a fault in the
+// middle of a batch leaves the records of every set before it.
+TEST_F(ConversionPass, EveryBatchOfMadeSetsGoesOutWholeUpToAFault) {
+  convert(kGood);
+  const std::string one = readFile(folder.file("AMSAT.ITK"));
+  ASSERT_FALSE(one.empty());
+  std::string tooLarge = ::tleconv::testing::patched(kIssLine2, 9, "999E306 ");
+  tooLarge[68] = lineCheckDigit(tooLarge);
+  const std::string kFault = elementFile(1, "TOO LARGE", kIssLine1, tooLarge);
+  constexpr int kBatch = SetMakers::kBatchSets;
+  struct Case {
+    int sets;        // sets before the end or the fault
+    int rejectedAt;  // a set rejected instead, or -1
+    bool fault;
+  };
+  const Case kCases[] = {
+      {3 * kBatch + 10, kBatch - 1, false},
+      {2 * kBatch, 2 * kBatch - 1, false},
+      {kBatch - 1, -1, true},
+      {kBatch, -1, true},
+      {kBatch + 1, 0, true},
+      {2 * kBatch + 500, kBatch, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.sets) + " sets, rejected at " + std::to_string(c.rejectedAt) +
+                 (c.fault ? ", then a fault" : ""));
+    std::string input;
+    std::string expected;
+    for (int i = 0; i < c.sets; ++i) {
+      input += i == c.rejectedAt ? kRejected : kGood;
+      if (i != c.rejectedAt) expected += one;
+    }
+    if (c.fault) input += kFault + elementFile(kBatch, "AFTER");
+    std::remove(folder.file("AMSAT.ITK").c_str());
+    channels.closeAll();
+    count_ = 0;
+    if (c.fault) {
+      EXPECT_RAISES(kOverflow, convert(input));
+      channels.closeAll();
+    } else {
+      convert(input);
+    }
+    EXPECT_TRUE(readFile(folder.file("AMSAT.ITK")) == expected)
+        << readFile(folder.file("AMSAT.ITK")).size() << " bytes, " << expected.size() << " expected";
+  }
+}
+
+// On a medium that fills up, the count on the screen is that of the sets
+// whose records were held before the write that failed, as it is after
+// each set: a look, a red message or the end of the input may come last.
+class FullMediumConversionPass : public ::testing::Test, protected ::tleconv::testing::HeadlessConsole {
+ protected:
+  FullMediumConversionPass()
+      : HeadlessConsole(::tleconv::testing::HeadlessOptions().withFiles(
+            [](const std::string&) { return std::make_unique<::tleconv::testing::MemoryFileSystem>(); })),
+        memory(static_cast<::tleconv::testing::MemoryFileSystem*>(files.get())) {}
+  ::tleconv::testing::MemoryFileSystem* const memory;
+};
+
+TEST_F(FullMediumConversionPass, TheCountShownIsThatOfTheRecordsHeld) {
+  ASSERT_NE(memory, nullptr);
+  const std::size_t recordBytes = [&] {
+    memory->files["in.txt"] = kGood;
+    channels.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
+    float count = 0;
+    convertFile(console, channels, count);
+    return memory->files["AMSAT.ITK"].size();
+  }();
+  ASSERT_GT(recordBytes, 0u);
+  const int perBlock = static_cast<int>(RecordBlock::kBlockBytes / recordBytes);
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t space;  // what the medium takes
+    int shown;          // the count shown after the failure
+  };
+  const auto sets = [](int n) { return elementFile(n, "GOOD"); };
+  const Case kCases[] = {
+      // The block's write as the next record is held fails: that record is
+      // not counted, whether the last look came just before or long before.
+      {"a full block", sets(perBlock + 40), 1000, perBlock},
+      {"a full block after a red message", sets(perBlock - 3) + kRejected + sets(40), 1000, perBlock},
+      // The last write, at the end of the input: every set was held.
+      {"the last block", sets(45), 1000, 45},
+      {"the last block after a red message", sets(40) + kRejected + sets(5), 1000, 45},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    memory->files.erase("AMSAT.ITK");
+    memory->spaceLeft = std::numeric_limits<std::size_t>::max();
+    console.clearScreen();
+    console.moveCursor(3, 1);
+    memory->files["in.txt"] = c.input;
+    memory->spaceLeft = c.space;
+    channels.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
+    float count = 0;
+    EXPECT_RAISES(kDiskFull, convertFile(console, channels, count));
+    channels.closeAll();
+    // The count, then the blank that pads it (a red message may follow).
+    ASSERT_TRUE(row(4).starts_with(written::kStatus)) << row(4);
+    EXPECT_EQ(screen().rowText(4).substr(written::kStatus.size(), 2 + std::to_string(c.shown).size()),
+              " " + std::to_string(c.shown) + " ");
+  }
 }
 
 class NarrowConversionPass : public ConversionPass {

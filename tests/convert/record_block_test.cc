@@ -1,10 +1,10 @@
 #include "convert/record_block.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/ending_flush.h"
 #include "base/errors.h"
@@ -35,6 +35,52 @@ std::string joined(const std::vector<std::string>& records, std::size_t count) {
   return bytes;
 }
 
+// How a test's records are held: copied into the block; in place, one
+// after the other in a room of their own, as the set makers lay them out;
+// or in turn, three in place and one copied, so that every change of room
+// is met.
+enum class Holding { kCopied, kInPlace, kInTurn };
+constexpr Holding kHoldings[] = {Holding::kCopied, Holding::kInPlace, Holding::kInTurn};
+// The two that hold every record in one block until it is full.
+constexpr Holding kOneBlockHoldings[] = {Holding::kCopied, Holding::kInPlace};
+
+const char* nameOf(Holding way) {
+  switch (way) {
+    case Holding::kCopied:
+      return "copied";
+    case Holding::kInPlace:
+      return "in place";
+    case Holding::kInTurn:
+      return "in turn";
+  }
+  return "";
+}
+
+// The records laid out in a room that lives as long as the holder.
+class Holder {
+ public:
+  Holder(const std::vector<std::string>& records, Holding way)
+      : records_(records), way_(way), room_(joined(records, records.size())) {
+    for (std::size_t i = 0, at = 0; i < records.size(); at += records[i].size(), ++i) starts_.push_back(at);
+  }
+  void hold(RecordBlock& block, std::size_t i) const {
+    if (way_ == Holding::kCopied || (way_ == Holding::kInTurn && i % 4 == 3)) {
+      block.append(records_[i]);
+    } else {
+      block.holdInPlace(std::string_view(room_).substr(starts_[i], records_[i].size()));
+    }
+  }
+  void holdAll(RecordBlock& block) const {
+    for (std::size_t i = 0; i < records_.size(); ++i) hold(block, i);
+  }
+
+ private:
+  const std::vector<std::string>& records_;
+  Holding way_;
+  const std::string room_;
+  std::vector<std::size_t> starts_;
+};
+
 struct Output {
   MemoryFileSystem files;
   ChannelTable channels{files};
@@ -48,25 +94,31 @@ struct Output {
 
 TEST(RecordBlock, RecordsGoOutInBlocksOfWholeRecords) {
   const std::vector<std::string> records = someRecords(1000);  // about 500 KB
-  Output out;
-  RecordBlock block(out.channels, kOutputChannel);
-  std::size_t lastWrites = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    block.append(records[i]);
-    if (static_cast<std::size_t>(out.files.writes) != lastWrites) {
-      // A block went out: it ends with the record before this one, and the
-      // file holds every record before it.
-      lastWrites = static_cast<std::size_t>(out.files.writes);
-      EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, i)) << "at record " << i;
+  for (const Holding way : kHoldings) {
+    SCOPED_TRACE(nameOf(way));
+    const Holder holder(records, way);
+    Output out;
+    RecordBlock block(out.channels, kOutputChannel);
+    std::size_t lastWrites = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      holder.hold(block, i);
+      if (static_cast<std::size_t>(out.files.writes) != lastWrites) {
+        // A block went out: it ends with the record before this one, and the
+        // file holds every record before it.
+        lastWrites = static_cast<std::size_t>(out.files.writes);
+        EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, i)) << "at record " << i;
+      }
     }
+    block.flush();
+    EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, records.size()));
+    const std::size_t total = joined(records, records.size()).size();
+    if (way != Holding::kInTurn) {  // (in turn, each change of room sends the block)
+      EXPECT_GE(out.files.writes, static_cast<int>(total / RecordBlock::kBlockBytes));
+      EXPECT_LE(out.files.writes, static_cast<int>(total / RecordBlock::kBlockBytes) + 2);
+    }
+    block.flush();  // nothing held: no write
+    EXPECT_EQ(out.files.writes, static_cast<int>(lastWrites) + 1);
   }
-  block.flush();
-  EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, records.size()));
-  const std::size_t total = joined(records, records.size()).size();
-  EXPECT_GE(out.files.writes, static_cast<int>(total / RecordBlock::kBlockBytes));
-  EXPECT_LE(out.files.writes, static_cast<int>(total / RecordBlock::kBlockBytes) + 2);
-  block.flush();  // nothing held: no write
-  EXPECT_EQ(out.files.writes, static_cast<int>(lastWrites) + 1);
 }
 
 // A medium that fills up part way through a block: the file keeps the whole
@@ -88,19 +140,22 @@ TEST(RecordBlock, AWriteCutShortLeavesTheWholeRecordsThatFit) {
       {"one record and a half", two - records[1].size() / 2, 1},
       {"two records and one byte", two + 1, 2},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    Output out;
-    out.files.spaceLeft = c.room;
-    RecordBlock block(out.channels, kOutputChannel);
-    for (const std::string& record : records) block.append(record);
-    EXPECT_RAISES(kDiskFull, block.flush());
-    EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, c.wholeRecords));
-    EXPECT_EQ(block.heldBytes(), 0u);
-    // The channel writes on from the cut, as a later file's records would.
-    out.files.spaceLeft = 1000;
-    out.channels.writeTo(kOutputChannel, "next");
-    EXPECT_TRUE(out.bytes().ends_with(joined(records, c.wholeRecords) + "next"));
+  for (const Holding way : kOneBlockHoldings) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + nameOf(way));
+      Output out;
+      out.files.spaceLeft = c.room;
+      RecordBlock block(out.channels, kOutputChannel);
+      const Holder holder(records, way);
+      holder.holdAll(block);
+      EXPECT_RAISES(kDiskFull, block.flush());
+      EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, c.wholeRecords));
+      EXPECT_EQ(block.heldBytes(), 0u);
+      // The channel writes on from the cut, as a later file's records would.
+      out.files.spaceLeft = 1000;
+      out.channels.writeTo(kOutputChannel, "next");
+      EXPECT_TRUE(out.bytes().ends_with(joined(records, c.wholeRecords) + "next"));
+    }
   }
 }
 
@@ -108,24 +163,28 @@ TEST(RecordBlock, AWriteCutShortLeavesTheWholeRecordsThatFit) {
 // the room, with the earlier blocks' records in the file.
 TEST(RecordBlock, AFullMediumInALaterBlock) {
   const std::vector<std::string> records = someRecords(400);
-  Output out("");
-  out.files.spaceLeft = RecordBlock::kBlockBytes + 1000;
-  RecordBlock block(out.channels, kOutputChannel);
-  std::size_t appended = 0;
-  const int number = testing::raisedNumber([&] {
-    for (const std::string& record : records) {
-      block.append(record);
-      ++appended;
-    }
-  });
-  EXPECT_EQ(number, kDiskFull);
-  const std::string& bytes = out.bytes();
-  ASSERT_GT(bytes.size(), RecordBlock::kBlockBytes / 2);
-  EXPECT_LE(bytes.size(), RecordBlock::kBlockBytes + 1000);
-  std::size_t whole = 0;
-  while (joined(records, whole + 1).size() <= bytes.size()) ++whole;
-  EXPECT_EQ(bytes, joined(records, whole));
-  EXPECT_LT(whole, appended);
+  for (const Holding way : kHoldings) {
+    SCOPED_TRACE(nameOf(way));
+    const Holder holder(records, way);
+    Output out("");
+    out.files.spaceLeft = RecordBlock::kBlockBytes + 1000;
+    RecordBlock block(out.channels, kOutputChannel);
+    std::size_t appended = 0;
+    const int number = testing::raisedNumber([&] {
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        holder.hold(block, i);
+        ++appended;
+      }
+    });
+    EXPECT_EQ(number, kDiskFull);
+    const std::string& bytes = out.bytes();
+    ASSERT_GT(bytes.size(), RecordBlock::kBlockBytes / 2);
+    EXPECT_LE(bytes.size(), RecordBlock::kBlockBytes + 1000);
+    std::size_t whole = 0;
+    while (joined(records, whole + 1).size() <= bytes.size()) ++whole;
+    EXPECT_EQ(bytes, joined(records, whole));
+    EXPECT_LT(whole, appended);
+  }
 }
 
 // The path that runs before a signal ends the program: the held records that
@@ -143,28 +202,35 @@ TEST(RecordBlock, TheEndingFlushWritesWhatTheFileLacks) {
       {"a write stopped at a record's end", records[0].size()},
       {"a write that stored everything", all.size()},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    Output out;
-    RecordBlock block(out.channels, kOutputChannel);
-    for (const std::string& record : records) block.append(record);
-    const ChannelTable::OpenFile file = out.channels.outputFileOf(kOutputChannel);
-    file.files.write(file.handle, all.data(), c.alreadyOut);
-    runEndingFlush();
-    EXPECT_EQ(out.bytes(), "earlier\r\n" + all);
-    runEndingFlush();  // a second signal writes nothing more
-    EXPECT_EQ(out.bytes(), "earlier\r\n" + all);
+  for (const Holding way : kOneBlockHoldings) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + nameOf(way));
+      Output out;
+      RecordBlock block(out.channels, kOutputChannel);
+      const Holder holder(records, way);
+      holder.holdAll(block);
+      const ChannelTable::OpenFile file = out.channels.outputFileOf(kOutputChannel);
+      file.files.write(file.handle, all.data(), c.alreadyOut);
+      runEndingFlush();
+      EXPECT_EQ(out.bytes(), "earlier\r\n" + all);
+      runEndingFlush();  // a second signal writes nothing more
+      EXPECT_EQ(out.bytes(), "earlier\r\n" + all);
+    }
   }
 }
 
 TEST(RecordBlock, TheEndingFlushOnAFullMediumKeepsWholeRecordsOnly) {
   const std::vector<std::string> records = someRecords(10);
-  Output out;
-  out.files.spaceLeft = records[0].size() + records[1].size() + 5;
-  RecordBlock block(out.channels, kOutputChannel);
-  for (const std::string& record : records) block.append(record);
-  runEndingFlush();
-  EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, 2));
+  for (const Holding way : kOneBlockHoldings) {
+    SCOPED_TRACE(nameOf(way));
+    const Holder holder(records, way);
+    Output out;
+    out.files.spaceLeft = records[0].size() + records[1].size() + 5;
+    RecordBlock block(out.channels, kOutputChannel);
+    holder.holdAll(block);
+    runEndingFlush();
+    EXPECT_EQ(out.bytes(), "earlier\r\n" + joined(records, 2));
+  }
 }
 
 TEST(RecordBlock, NoEndingFlushOnceTheBlockIsGone) {
@@ -203,7 +269,7 @@ TEST(RecordBlock, EveryWriteHoldsTheEndingFlushLockOnce) {
   setEndingFlushLock(&lock);
   {
     RecordBlock block(channels, kOutputChannel);
-    for (const std::string& record : records) block.append(record);  // several blocks go out
+    Holder(records, Holding::kInTurn).holdAll(block);  // several blocks go out
     block.flush();
     block.append(records[0]);
     runEndingFlush();  // the ending flush's write

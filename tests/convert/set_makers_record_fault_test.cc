@@ -1,8 +1,6 @@
 // A fault of putting a set's record, on a maker's thread, comes out at the
 // place of the record's writing (950), after every set before it; a fault
 // of making the set's values comes out at the reading's place (930).
-#include "convert/set_makers.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +9,7 @@
 
 #include "base/errors.h"
 #include "convert/conversion_pass.h"
+#include "convert/set_makers.h"
 #include "support/element_fixtures.h"
 
 namespace tleconv {
@@ -35,9 +34,7 @@ Ended throughMakers(const std::vector<std::string>& pieces, unsigned makers) {
   try {
     for (;;) {
       setErrorPlace(kPlaceReadSet);
-      const ElementSet* set = nullptr;
-      std::string_view record;
-      if (made.next(set, record) == SetKind::kEndOfInput) break;
+      if (made.next().kind == SetKind::kEndOfInput) break;
       ++ended.sets;
     }
   } catch (const RaisedError& error) {

@@ -53,7 +53,7 @@ std::vector<std::string> mixedSets(int sets, int overflowAt = -1) {
     std::string line2 = patched(kIssLine2, 64, number);
     if (i == overflowAt) line2 = patched(line2, 9, "999E306_");
     if (i % 13 == 0) pieces.push_back("text between sets");
-    if (i % 7 == 3 && i != overflowAt) line2 += "  ";  // rejected: 71 characters
+    if (i % 7 == 3 && i != overflowAt) line2 += "  ";           // rejected: 71 characters
     if (i % 11 == 5) line1[68] = line1[68] == '0' ? '1' : '0';  // a wrong check digit
     pieces.push_back(kIssName + " " + std::to_string(i));
     pieces.push_back(line1);
@@ -62,7 +62,7 @@ std::vector<std::string> mixedSets(int sets, int overflowAt = -1) {
   return pieces;
 }
 
-// What the pass takes of a set.
+// What the pass takes of a set: its name only where a red message shows it.
 struct Taken {
   SetKind kind;
   std::string nameLine;
@@ -80,7 +80,8 @@ std::vector<Taken> oneByOne(const std::vector<std::string>& pieces) {
   try {
     for (SetKind kind; (kind = reader.nextElementSet(set)) != SetKind::kEndOfInput;) {
       const bool accepted = kind == SetKind::kAccepted;
-      taken.push_back({kind, set.nameLine, accepted && set.checksumOk, accepted ? recordText(set) : ""});
+      const bool named = !accepted || !set.checksumOk;
+      taken.push_back({kind, named ? set.nameLine : "", accepted && set.checksumOk, accepted ? recordText(set) : ""});
     }
   } catch (const RaisedError&) {
     resetFloatState();
@@ -102,12 +103,11 @@ ThroughMakers throughMakers(Pieces& source, unsigned makers, std::size_t stopAft
   try {
     while (result.taken.size() < stopAfter) {
       setErrorPlace(kPlaceReadSet);
-      const ElementSet* set = nullptr;
-      std::string_view record;
-      const SetKind kind = made.next(set, record);
-      if (kind == SetKind::kEndOfInput) break;
-      const bool accepted = kind == SetKind::kAccepted;
-      result.taken.push_back({kind, set->nameLine, accepted && set->checksumOk, std::string(accepted ? record : "")});
+      const MadeSet set = made.next();
+      if (set.kind == SetKind::kEndOfInput) break;
+      const bool accepted = set.kind == SetKind::kAccepted;
+      result.taken.push_back(
+          {set.kind, std::string(set.nameLine), accepted && set.checksumOk, std::string(set.record)});
     }
   } catch (const RaisedError& error) {
     result.error = error;
@@ -122,8 +122,17 @@ TEST(SetMakers, GiveEverySetInTheFilesOrderAsMadeOneByOne) {
   };
   // Within one batch, exactly at batch ends, and over more batches than the
   // ring holds.
-  const Case kCases[] = {{0, 1},   {1, 1},   {255, 2}, {256, 2},  {257, 2},
-                         {512, 1}, {785, 1}, {785, 2}, {1500, 3}, {2049, 4}};
+  constexpr int kBatch = SetMakers::kBatchSets;
+  const Case kCases[] = {{0, 1},
+                         {1, 1},
+                         {kBatch - 1, 2},
+                         {kBatch, 2},
+                         {kBatch + 1, 2},
+                         {2 * kBatch, 1},
+                         {3 * kBatch + 17, 1},
+                         {3 * kBatch + 17, 2},
+                         {6 * kBatch - 36, 3},
+                         {8 * kBatch + 1, 4}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.sets) + " sets, " + std::to_string(c.makers) + " makers");
     const std::vector<std::string> pieces = mixedSets(c.sets);
@@ -145,7 +154,8 @@ TEST(SetMakers, GiveEverySetInTheFilesOrderAsMadeOneByOne) {
 }
 
 TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
-  constexpr int kSets = 800;
+  constexpr int kBatch = SetMakers::kBatchSets;
+  constexpr int kSets = 3 * kBatch + 32;
   struct Case {
     const char* name;
     int overflowAt;            // a set whose making raises 6
@@ -158,14 +168,14 @@ TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
   const auto firstPiece = [](int set) { return static_cast<std::size_t>(3 * set + set / 13 + 1); };
   const Case kCases[] = {
       {"making the first set", 0, SIZE_MAX, 0, kOverflow},
-      {"making the last set of a batch", 255, SIZE_MAX, 255, kOverflow},
-      {"making the first set of the next batch", 256, SIZE_MAX, 256, kOverflow},
-      {"making a set batches later", 700, SIZE_MAX, 700, kOverflow},
+      {"making the last set of a batch", kBatch - 1, SIZE_MAX, kBatch - 1, kOverflow},
+      {"making the first set of the next batch", kBatch, SIZE_MAX, kBatch, kOverflow},
+      {"making a set batches later", 2 * kBatch + 188, SIZE_MAX, 2 * kBatch + 188, kOverflow},
       {"reading the first set", -1, 0, 0, kInputPastEnd},
-      {"reading the name of set 256", -1, firstPiece(256), 256, kInputPastEnd},
-      {"reading a line of set 600", -1, firstPiece(600) + 2, 600, kInputPastEnd},
-      {"making set 300 and reading set 301", 300, firstPiece(301), 300, kOverflow},
-      {"reading set 300 and making set 301", 301, firstPiece(300), 300, kInputPastEnd},
+      {"reading the name of the first set of the second batch", -1, firstPiece(kBatch), kBatch, kInputPastEnd},
+      {"reading a line of a set batches later", -1, firstPiece(2 * kBatch + 88) + 2, 2 * kBatch + 88, kInputPastEnd},
+      {"making a set and reading the next", kBatch + 44, firstPiece(kBatch + 45), kBatch + 44, kOverflow},
+      {"reading a set and making the next", kBatch + 45, firstPiece(kBatch + 44), kBatch + 44, kInputPastEnd},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -192,8 +202,9 @@ TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
 TEST(SetMakers, StopPromptlyWhenThePassEndsEarly) {
   // A pass that fails writing leaves the makers with batches read ahead;
   // they end without making the rest.
-  const std::vector<std::string> pieces = mixedSets(3000);
-  for (const std::size_t taken : {0UL, 1UL, 300UL, 2000UL}) {
+  constexpr std::size_t kBatch = SetMakers::kBatchSets;
+  const std::vector<std::string> pieces = mixedSets(12 * kBatch);
+  for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, kBatch + 44, 8 * kBatch}) {
     Pieces source(pieces);
     const ThroughMakers made = throughMakers(source, 2, taken);
     EXPECT_EQ(made.taken.size(), taken);

@@ -97,6 +97,16 @@ class Panes:
             time.sleep(0.05)
         return False
 
+    def wait_for_count(self, name, least, seconds=60):
+        """Waits until the status line's count is at least `least`."""
+        end = time.time() + seconds
+        while time.time() < end:
+            found = re.search(r"Nombre de satellites:\s+(\d+)", self.text(name))
+            if found and int(found.group(1)) >= least:
+                return True
+            time.sleep(0.01)
+        return False
+
     def settle(self, name, seconds=0.6):
         """Waits until the pane has not changed for a while."""
         last, since = None, time.time()
@@ -247,7 +257,8 @@ def main():
           ["Enter"], ["n", "Enter"]], ["a.tle"]),
     ]
     # The Ctrl+C run needs a conversion still going when the key comes: five
-    # copies of the catalog keep the Linux build busy for about a second.
+    # copies of the catalog keep the Linux build busy for about half a
+    # second.
     long_catalog = os.path.join(work, "long-catalog.tle")
     with open(catalog, "rb") as one, open(long_catalog, "wb") as five:
         sets = one.read()
@@ -267,11 +278,10 @@ def main():
                     "WINEPREFIX=%s WINEDEBUG=-all LANG=C.UTF-8 wine %s" % (prefix, windows))
                 panes.start(side, "cd %s && %s %s" % (folder, program, arguments))
                 if keys is None:
-                    # Each side is interrupted soon after its count shows,
-                    # once some records are converted, and before the other
-                    # side starts (wine takes seconds to start).
-                    panes.wait_for(side, "Nombre de satellites")
-                    time.sleep(0.3)
+                    # Each side is interrupted as soon as its count shows a
+                    # thousand records converted, and before the other side
+                    # starts (wine takes seconds to start).
+                    panes.wait_for_count(side, 1000)
                     panes.keys(side, "C-c")
             for side in ("linux", "windows"):
                 panes.wait_for(side, "Conversion")

@@ -128,16 +128,21 @@ TEST(ElementSetReader, SetsWithoutNameLinesAreEachFound) {
        {line1For(1), line2For(1), line1For(2), line2For(2), line1For(3), line2For(3), line1For(4), line2For(4)},
        {{"00001", "00001"}, {"00002", "00002"}, {"00003", "00003"}, {"00004", "00004"}}},
       {"one set of two lines", {line1For(5), line2For(5)}, {{"00005", "00005"}}},
-      {"names, then none", {"SAT 1", line1For(1), line2For(1), line1For(2), line2For(2), "SAT 3", line1For(3), line2For(3)},
+      {"names, then none",
+       {"SAT 1", line1For(1), line2For(1), line1For(2), line2For(2), "SAT 3", line1For(3), line2For(3)},
        {{"00001", "SAT 1"}, {"00002", "00002"}, {"00003", "SAT 3"}}},
-      {"none, then names", {line1For(1), line2For(1), "SAT 2", line1For(2), line2For(2), line1For(3), line2For(3)},
+      {"none, then names",
+       {line1For(1), line2For(1), "SAT 2", line1For(2), line2For(2), line1For(3), line2For(3)},
        {{"00001", "00001"}, {"00002", "SAT 2"}, {"00003", "00003"}}},
-      {"a blank line before line 1", {"", line1For(1), line2For(1), line1For(2), line2For(2)},
+      {"a blank line before line 1",
+       {"", line1For(1), line2For(1), line1For(2), line2For(2)},
        {{"00001", "00001"}, {"00002", "00002"}}},
-      {"a line 1 without its line 2 first", {line1For(9), line1For(1), line2For(1), line1For(2), line2For(2)},
+      {"a line 1 without its line 2 first",
+       {line1For(9), line1For(1), line2For(1), line1For(2), line2For(2)},
        {{"00001", "00001"}, {"00002", "00002"}}},
       {"a two-line set ending the file after a three-line one",
-       {"SAT 1", line1For(1), line2For(1), line1For(2), line2For(2)}, {{"00001", "SAT 1"}, {"00002", "00002"}}},
+       {"SAT 1", line1For(1), line2For(1), line1For(2), line2For(2)},
+       {{"00001", "SAT 1"}, {"00002", "00002"}}},
       {"a line 1 alone at the end", {line1For(1), line2For(1), line1For(2)}, {{"00001", "00001"}}},
   };
   for (const auto& c : kCases) {
@@ -182,11 +187,11 @@ TEST(ElementSetReader, ASetWithoutARealNameGoesByItsCatalogNumber) {
       {"", "A5544", "105544", "105544"},
       {"1_25544U_98067A", "25544", "25544", "25544"},  // a line of a damaged set slid into the name place
       {"2_00172__53.00", "25544", "25544", "25544"},
-      {"1", "25544", "1", "1"},    // no blank after the digit: a name
+      {"1", "25544", "1", "1"},  // no blank after the digit: a name
       {"2-L", "25544", "2-L", "2-L"},
       {"0_ATLAS_CENTAUR_2", "25544", "ATLAS_CENTAUR_2", "ATLAS_CENTAUR_"},  // 3LE
-      {"0__SPACED", "25544", "_SPACED", "_SPACED"},  // only the two characters go
-      {"0_", "25544", "25544", "25544"},             // nothing left of a 3LE name
+      {"0__SPACED", "25544", "_SPACED", "_SPACED"},                         // only the two characters go
+      {"0_", "25544", "25544", "25544"},                                    // nothing left of a 3LE name
       {"0", "25544", "0", "0"},
       {"0_1_X", "25544", "1_X", "1_X"},  // a 3LE name that happens to start with "1 "
       {"00_X", "25544", "00_X", "00_X"},
@@ -228,9 +233,51 @@ TEST(ElementSetReader, MarkedAndRejectedSetsGoByTheSameName) {
   EXPECT_EQ(rejected[0].set.nameLine, "339999");
 }
 
+TEST(ElementSetReader, NamesOfAnyLengthComeWholeThroughThePlaces) {
+  // Sets read into places ahead of their making, as the makers do, with
+  // names short and long, around the room a place keeps a name in; each
+  // place is used twice, by a long name and then a short one, and the
+  // other way round.
+  std::vector<std::string> pieces;
+  std::vector<std::string> names;
+  const std::size_t kLengths[] = {1, 2, 24, 150, 175, 176, 177, 178, 255, 256, 4000, 3, 177, 176, 0};
+  for (const std::size_t length : kLengths) {
+    std::string name(length, 'N');
+    for (std::size_t i = 0; i < length; ++i) name[i] = static_cast<char>('A' + (i * 7 + length) % 26);
+    names.push_back(length == 0 ? "25544" : name);
+    pieces.push_back(name);
+    pieces.push_back(kIssLine1);
+    pieces.push_back(kIssLine2);
+  }
+  ListSource source(pieces);
+  ElementSetReader reader(source);
+  constexpr std::size_t kPlaces = 4;
+  reader.keepPlaces(kPlaces);
+  std::vector<std::size_t> waiting;  // places read and not yet made
+  std::size_t made = 0;
+  ElementSet set;
+  const auto makeOldest = [&] {
+    const std::size_t place = waiting.front();
+    waiting.erase(waiting.begin());
+    ASSERT_EQ(reader.makePending(place, set), SetKind::kAccepted);
+    EXPECT_EQ(set.nameLine, names.at(made)) << "set " << made << ", place " << place;
+    EXPECT_EQ(set.recordName, names.at(made).substr(0, 14)) << "set " << made;
+    ++made;
+  };
+  for (std::size_t i = 0;; ++i) {
+    if (waiting.size() == kPlaces - 1) makeOldest();
+    const SetKind kind = reader.readPending(i % kPlaces, set);
+    if (kind == SetKind::kEndOfInput) break;
+    ASSERT_EQ(kind, SetKind::kPending);
+    waiting.push_back(i % kPlaces);
+  }
+  while (!waiting.empty()) makeOldest();
+  EXPECT_EQ(made, std::size(kLengths));
+}
+
 TEST(ElementSetReader, TextBetweenSetsIsSkippedBySliding) {
-  const auto results = readAll({"", "", "Some header text", kIssName, kIssLine1, kIssLine2, "", "NEXT",
-                                line1For(7), line2For(7), ""});
+  const auto results =
+      readAll({"", "", "Some header text", kIssName, kIssLine1, kIssLine2, "", "NEXT", line1For(7), line2For(7), ""});
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].set.nameLine, kIssName);
   EXPECT_EQ(results[1].set.nameLine, "NEXT");
@@ -271,7 +318,9 @@ TEST(ElementSetReader, CatalogNumbersThatAreNeitherNonZeroNorAlphaFiveNeverSynch
       {"a letter among the digits", 1, "A00B1"},
       {"a letter and a sign", 1, "A-001"},
       {"a digit, then a letter", 1, "0A001"},
-      {"a byte above the letters", 1, "\xc1" "0001"},
+      {"a byte above the letters", 1,
+       "\xc1"
+       "0001"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -288,8 +337,9 @@ TEST(ElementSetReader, AlphaFiveCatalogNumbersSynchroniseAndAreDecoded) {
     const char* catalogText;
   };
   constexpr Case kCases[] = {
-      {"A0000", "A0000", "100000"}, {"A0001", "A0001", "100001"}, {"A5544", "A5544", "105544"},
-      {"H9999", "H9999", "179999"}, {"J0000", "J0000", "180000"}, {"N1234", "N1234", "221234"},
+      {"A0000", "A0000", "100000"}, {"A0001", "A0001", "100001"},
+      {"A5544", "A5544", "105544"}, {"H9999", "H9999", "179999"},
+      {"J0000", "J0000", "180000"}, {"N1234", "N1234", "221234"},
       {"P0000", "P0000", "230000"}, {"Z9999", "Z9999", "339999"},
       {"A5544", "25544", "105544"},  // the two lines' numbers are not compared
       {"25544", "B0001", "25544"},   // the text is line 1's
@@ -410,11 +460,9 @@ TEST(ElementSetReader, EpochYearsUpTo57GetThePrefixAndBlanksBecomeZeros) {
     double value;
   };
   constexpr Case kCases[] = {
-      {"00123.45678901", "100123.45678901", 100123.45678901},
-      {"57001.00000000", "157001.00000000", 157001.0},
-      {"58001.00000000", "58001.00000000", 58001.0},
-      {"99365.12345678", "99365.12345678", 99365.12345678},
-      {"98_12.50000000", "98012.50000000", 98012.5},  // blank at position 3
+      {"00123.45678901", "100123.45678901", 100123.45678901}, {"57001.00000000", "157001.00000000", 157001.0},
+      {"58001.00000000", "58001.00000000", 58001.0},          {"99365.12345678", "99365.12345678", 99365.12345678},
+      {"98_12.50000000", "98012.50000000", 98012.5},    // blank at position 3
       {"05__1.50000000", "105001.50000000", 105001.5},  // prefix first, then positions 4 and 5
       {"_5001.00000000", "105001.00000000", 105001.0},  // the old first blank is position 2 now
   };
@@ -431,13 +479,13 @@ TEST(ElementSetReader, FieldsCutIntoAReusedSetDoNotDependOnWhatItHeld) {
   // A set keeps its texts' room from one set to the next: texts of every
   // length a field takes, whatever they hold, are replaced whole.
   const auto textsOf = [](const ElementSet& set) {
-    return std::vector<std::string>{set.epochText,       set.decayText,  set.elementSetText, set.inclinationText,
-                                    set.nodeText,        set.eccentricityText, set.perigeeText, set.anomalyText,
-                                    set.motionText,      set.revText};
+    return std::vector<std::string>{set.epochText,  set.decayText,        set.elementSetText, set.inclinationText,
+                                    set.nodeText,   set.eccentricityText, set.perigeeText,    set.anomalyText,
+                                    set.motionText, set.revText};
   };
   const auto valuesOf = [](const ElementSet& set) {
-    return std::vector<double>{set.epoch, set.decay,   set.elementSet, set.inclination, set.node,
-                               set.eccentricity, set.perigee, set.anomaly, set.motion, set.rev};
+    return std::vector<double>{set.epoch,        set.decay,   set.elementSet, set.inclination, set.node,
+                               set.eccentricity, set.perigee, set.anomaly,    set.motion,      set.rev};
   };
   const std::string lines1[] = {kIssLine1, patched(kIssLine1, 19, "58001.00000000"),
                                 patched(kIssLine1, 19, " 5__1.00000000"), patched(kIssLine1, 34, " .00000000")};
@@ -448,9 +496,9 @@ TEST(ElementSetReader, FieldsCutIntoAReusedSetDoNotDependOnWhatItHeld) {
     for (const std::size_t length : {0, 4, 5, 7, 8, 10, 11, 14, 15}) {
       SCOPED_TRACE(length);
       ElementSet reused;
-      for (Text* text : {&reused.epochText, &reused.decayText, &reused.elementSetText, &reused.inclinationText,
-                         &reused.nodeText, &reused.eccentricityText, &reused.perigeeText, &reused.anomalyText,
-                         &reused.motionText, &reused.revText}) {
+      for (Text* text :
+           {&reused.epochText, &reused.decayText, &reused.elementSetText, &reused.inclinationText, &reused.nodeText,
+            &reused.eccentricityText, &reused.perigeeText, &reused.anomalyText, &reused.motionText, &reused.revText}) {
         text->assign(length, 'x');
       }
       cutLineFields(line1, kIssLine2, reused);

@@ -75,21 +75,26 @@ TEST(DigitLanes, TheDigitsOfANumberWithoutItsPoint) {
   EXPECT_EQ(ShortTextLanes(sixteen.data(), 16).digitsValue(0), 1234567890123456u);
 }
 
-TEST(DigitLanes, LineChecksumSumMatchesThePlainVersion) {
+TEST(DigitLanes, ChecksumSumsMatchThePlainVersions) {
   std::mt19937 random(69);
   const std::string alphabet = "0123456789-+ .ABZ\x80\xff";
   for (std::size_t n = 0; n <= 400; ++n) {
     for (std::size_t alignment = 0; alignment < 64; ++alignment) {
-      std::string line(n, '0');
-      for (char& c : line) c = alphabet[random() % alphabet.size()];
-      const PlacedText placed(line, alignment);
-      ASSERT_EQ(lineChecksumSum({placed.at, n}), lineChecksumSumScalar(line)) << "length " << n << ", " << line;
+      std::string text(n, '0');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      const PlacedText placed(text, alignment);
+      const std::string_view at(placed.at, n);
+      // The line's check digit's sum, and the record checksum's.
+      ASSERT_EQ(lineChecksumSum(at), lineChecksumSumScalar(text)) << "length " << n << ", " << text;
+      ASSERT_EQ((checksumSum<1, 2>(at)), (checksumSumScalar<1, 2>(text))) << "length " << n << ", " << text;
     }
   }
   // All nines: the largest sum each lane may hold.
   const std::string nines(400, '9');
   EXPECT_EQ(lineChecksumSum(nines), 3600u);
+  EXPECT_EQ((checksumSum<1, 2>(nines)), 3600u);
   EXPECT_EQ(lineChecksumSumScalar("1 25544U 98067A   -1+"), 1u + 2 + 5 + 5 + 4 + 4 + 9 + 8 + 6 + 7 + 1 + 1);
+  EXPECT_EQ((checksumSumScalar<1, 2>("1 25544U 98067A   -1+")), 1u + 2 + 5 + 5 + 4 + 4 + 9 + 8 + 6 + 7 + 1 + 1 + 2);
 }
 
 }  // namespace
