@@ -65,9 +65,9 @@ struct SetMakers::Batch {
 
 SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
   makers = std::max(makers, 1U);
-  // One batch more than there are makers, and one for the converting thread
-  // to take back: the reading thread reads one while each maker makes one.
-  const std::size_t ring = makers + 2;
+  // A batch for each maker, one for the reading thread to read or make, one
+  // read ahead, and one for the converting thread to take back.
+  const std::size_t ring = makers + 3;
   reader_.keepPlaces(ring * kBatchSets);
   for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * kBatchSets));
   makers_.reserve(makers);
@@ -149,15 +149,22 @@ MadeSet SetMakers::next() {
 void SetMakers::read() {
   useExtendedPrecision();
   const std::size_t ring = batches_.size();
-  ElementSet set;  // a rejected set's name, on its way to the batch
+  ElementSet set;     // a rejected set's name, on its way to the batch
+  ElementSet making;  // each set of a batch this thread makes
   for (;;) {
     Batch* batch = nullptr;
     {
       std::unique_lock<std::mutex> hold(lock_);
       // The batch read into was taken back and freed: the converting thread
-      // is done with it.
-      freed_.wait(hold, [&] { return stopping_ || readCount_ - takenCount_ < ring; });
+      // is done with it. Until one is, this thread makes a batch that waits
+      // for a maker, if one does.
+      freed_.wait(hold, [&] { return stopping_ || readCount_ - takenCount_ < ring || nextMade_ < readCount_; });
       if (stopping_) return;
+      if (readCount_ - takenCount_ == ring) {
+        hold.unlock();
+        makeWaitingBatch(making);
+        continue;
+      }
       batch = batches_[readCount_ % ring].get();
     }
     const bool ended = readBatch(*batch, set);
@@ -168,11 +175,30 @@ void SetMakers::read() {
     }
     handedOver_.notify_one();
     if (ended) {
-      made_.notify_all();  // a converting thread waiting past the last batch
-                           // sees the end
+      made_.notify_all();  // a converting thread waiting past the last batch sees the end
+      // The batches read and not yet taken by a maker are made here too.
+      while (makeWaitingBatch(making)) {
+      }
       return;
     }
   }
+}
+
+bool SetMakers::makeWaitingBatch(ElementSet& set) {
+  Batch* batch = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (stopping_ || nextMade_ == readCount_) return false;
+    batch = batches_[nextMade_ % batches_.size()].get();
+    ++nextMade_;
+  }
+  makeBatch(*batch, set);
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    batch->made = true;
+  }
+  made_.notify_all();
+  return true;
 }
 
 bool SetMakers::readBatch(Batch& batch, ElementSet& set) {

@@ -12,7 +12,8 @@
 // Thread contract: the reading thread alone reads the input (the reader's
 // readPending, and whatever the reader starts); a maker touches only the
 // batch it was handed and the reader's places of that batch
-// (SetReader::makePending); the converting thread touches a batch only after
+// (SetReader::makePending), and so does the reading thread while it makes a
+// batch in a maker's stead; the converting thread touches a batch only after
 // it is made, until it gives it back to be read into again. A batch changes
 // hands under one lock. None of these threads takes a signal (the program's
 // signals are handled on the main thread), and each computes with a 64-bit
@@ -80,13 +81,17 @@ class SetMakers {
   // Stops the threads and waits for them to end.
   void stop() noexcept;
   // The reading thread: reads batch after batch into the ring as it frees,
-  // until the end of the input, a read fault or a stop.
+  // until the end of the input, a read fault or a stop; while the ring is
+  // full, and after the end, it makes the batches that wait for a maker.
   void read();
   // Reads a batch from the reader; true when the input ended in it (its end
   // or a read fault).
   bool readBatch(Batch& batch, ElementSet& set);
   // A maker: takes the batches handed over, in order, until stopped.
   void make();
+  // Takes the next batch handed over and makes it, as a maker would; false
+  // when none waits (or the threads stop).
+  bool makeWaitingBatch(ElementSet& set);
   void makeBatch(Batch& batch, ElementSet& set);
 
   SetReader& reader_;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,9 +159,36 @@ class OmmEntry {
   }
   void setLong(std::size_t at, std::string_view text);
 
+  // The longer texts' strings, made at an entry's first long text (most
+  // entries never have one, and a reader keeps thousands of entries) and
+  // kept from entry to entry; copied with the entry.
+  class LongValues {
+   public:
+    LongValues() = default;
+    LongValues(const LongValues& other) : values_(other.values_ ? std::make_unique<Values>(*other.values_) : nullptr) {}
+    LongValues& operator=(const LongValues& other) {
+      if (this != &other) values_ = other.values_ ? std::make_unique<Values>(*other.values_) : nullptr;
+      return *this;
+    }
+    LongValues(LongValues&&) noexcept = default;
+    LongValues& operator=(LongValues&&) noexcept = default;
+    ~LongValues() = default;
+
+    std::string& operator[](std::size_t at) {
+      if (!values_) values_ = std::make_unique<Values>();
+      return (*values_)[at];
+    }
+    // Only for a field kept long, whose string is made.
+    const std::string& operator[](std::size_t at) const { return (*values_)[at]; }
+
+   private:
+    using Values = std::array<std::string, kOmmFieldCount>;
+    std::unique_ptr<Values> values_;
+  };
+
   std::array<std::array<char, kShortLength>, kOmmFieldCount> shortValues_{};
   std::array<std::uint8_t, kOmmFieldCount> shortLengths_{};
-  std::array<std::string, kOmmFieldCount> longValues_;
+  LongValues longValues_;
   std::array<std::string_view, kOmmFieldCount> referred_{};
   std::array<Kept, kOmmFieldCount> kept_{};
   std::array<bool, kOmmFieldCount> present_{};

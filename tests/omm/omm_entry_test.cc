@@ -90,10 +90,26 @@ TEST(OmmEntry, TextsOfEveryLengthComeBackWhole) {
   entry.set(OmmField::kEpoch, "2026-07-01T00:00:00");
   entry.set(OmmField::kObjectName, all.substr(0, 50));
   OmmEntry copy = entry;
+  // So does an entry assigned one, whether it had long texts of its own or
+  // none yet.
+  OmmEntry assigned;
+  assigned = entry;
+  OmmEntry reassigned;
+  reassigned.set(OmmField::kMeanMotion, all.substr(0, 40));
+  reassigned = entry;
   entry.set(OmmField::kEpoch, "changed");
   entry.set(OmmField::kObjectName, "changed");
-  EXPECT_EQ(copy.get(OmmField::kEpoch), "2026-07-01T00:00:00");
-  EXPECT_EQ(copy.get(OmmField::kObjectName), all.substr(0, 50));
+  for (const OmmEntry* kept : {&copy, &assigned, &reassigned}) {
+    EXPECT_EQ(kept->get(OmmField::kEpoch), "2026-07-01T00:00:00");
+    EXPECT_EQ(kept->get(OmmField::kObjectName), all.substr(0, 50));
+  }
+  // An entry with no long text yet takes one, and gives it to its copies.
+  OmmEntry shortOnly;
+  shortOnly.set(OmmField::kEpoch, "2026-07-01T00:00:00");
+  OmmEntry shortCopy = shortOnly;
+  shortCopy.set(OmmField::kObjectName, all.substr(0, 60));
+  EXPECT_FALSE(shortOnly.has(OmmField::kObjectName));
+  EXPECT_EQ(OmmEntry(shortCopy).get(OmmField::kObjectName), all.substr(0, 60));
 }
 
 }  // namespace
