@@ -189,16 +189,25 @@ bool SetMakers::makeWaitingBatch(ElementSet& set) {
   {
     const std::lock_guard<std::mutex> hold(lock_);
     if (stopping_ || nextMade_ == readCount_) return false;
-    batch = batches_[nextMade_ % batches_.size()].get();
-    ++nextMade_;
+    batch = takeHandedOver();
   }
-  makeBatch(*batch, set);
+  makeTaken(*batch, set);
+  return true;
+}
+
+SetMakers::Batch* SetMakers::takeHandedOver() {
+  Batch* const batch = batches_[nextMade_ % batches_.size()].get();
+  ++nextMade_;
+  return batch;
+}
+
+void SetMakers::makeTaken(Batch& batch, ElementSet& set) {
+  makeBatch(batch, set);
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    batch->made = true;
+    batch.made = true;
   }
   made_.notify_all();
-  return true;
 }
 
 bool SetMakers::readBatch(Batch& batch, ElementSet& set) {
@@ -232,15 +241,9 @@ void SetMakers::make() {
       std::unique_lock<std::mutex> hold(lock_);
       handedOver_.wait(hold, [&] { return stopping_ || nextMade_ < readCount_; });
       if (stopping_) return;
-      batch = batches_[nextMade_ % batches_.size()].get();
-      ++nextMade_;
+      batch = takeHandedOver();
     }
-    makeBatch(*batch, set);
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      batch->made = true;
-    }
-    made_.notify_all();
+    makeTaken(*batch, set);
   }
 }
 

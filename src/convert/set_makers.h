@@ -92,6 +92,11 @@ class SetMakers {
   // Takes the next batch handed over and makes it, as a maker would; false
   // when none waits (or the threads stop).
   bool makeWaitingBatch(ElementSet& set);
+  // The next batch handed over, taken to be made; with the lock held, when
+  // one waits.
+  Batch* takeHandedOver();
+  // Makes a taken batch and tells the converting thread it is made.
+  void makeTaken(Batch& batch, ElementSet& set);
   void makeBatch(Batch& batch, ElementSet& set);
 
   SetReader& reader_;
