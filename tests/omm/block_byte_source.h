@@ -15,6 +15,7 @@
 #include "omm/byte_source.h"
 #include "omm/omm_entry.h"
 #include "omm/omm_reader.h"
+#include "support/test_support.h"
 
 namespace tleconv::testing {
 
@@ -70,6 +71,28 @@ inline ReadResult readAllEntries(const ReaderFactory& make, std::string bytes, s
     result.error = error.number();
   }
   return result;
+}
+
+// Every entry (at most `most`) as "KEY=value;..." (fields in their order,
+// "*" after a cut one, "~" at the end of an incomplete entry), one a line,
+// then "$" at the end or "!" and the number raised.
+inline std::string entriesOf(const ReaderFactory& make, std::string_view text, std::size_t block, int most) {
+  BlockByteSource source(std::string(text), block);
+  std::string shown;
+  const int raised = raisedNumber([&] {
+    const std::unique_ptr<OmmReader> reader = make(source);
+    OmmEntry entry;
+    for (int entries = 0; entries < most && reader->nextEntry(entry); ++entries) {
+      for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
+        const auto field = static_cast<OmmField>(i);
+        if (!entry.has(field)) continue;
+        shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) +
+                 (entry.isCut(field) ? "*" : "") + ";";
+      }
+      shown += entry.isComplete() ? "\n" : "~\n";
+    }
+  });
+  return shown + (raised ? "!" + std::to_string(raised) : "$");
 }
 
 inline std::string field(const EntryTexts& texts, OmmField which) {

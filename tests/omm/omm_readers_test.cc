@@ -16,31 +16,14 @@ namespace tleconv {
 namespace {
 
 using ::tleconv::testing::BlockByteSource;
+using ::tleconv::testing::entriesOf;
 using ::tleconv::testing::examplePath;
 using ::tleconv::testing::readFile;
 using ::tleconv::testing::raisedNumber;
 
-// Every entry as "KEY=value;..." (fields in their order, "*" after a cut
-// one, "~" at the end of an incomplete entry), one a line, then "$" at the
-// end or "!" and the number raised.
-std::string entriesOf(std::unique_ptr<OmmReader> (*make)(ByteSource&), std::string_view text, std::size_t size) {
-  BlockByteSource source(std::string(text), size);
-  std::string shown;
-  const int raised = raisedNumber([&] {
-    const std::unique_ptr<OmmReader> reader = make(source);
-    OmmEntry entry;
-    for (int entries = 0; entries < 100 && reader->nextEntry(entry); ++entries) {
-      for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
-        const auto field = static_cast<OmmField>(i);
-        if (!entry.has(field)) continue;
-        shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) +
-                 (entry.isCut(field) ? "*" : "") + ";";
-      }
-      shown += entry.isComplete() ? "\n" : "~\n";
-    }
-  });
-  return shown + (raised ? "!" + std::to_string(raised) : "$");
-}
+// The entries shown of a file: a reader that never ends fails its test.
+constexpr int kMostEntries = 100;
+
 
 struct ReaderCase {
   const char* what;
@@ -53,7 +36,7 @@ void expectEntries(std::unique_ptr<OmmReader> (*make)(ByteSource&), const Reader
     const ReaderCase& c = cases[i];
     for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4096}}) {
       SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(size));
-      EXPECT_EQ(entriesOf(make, c.text, size), c.entries);
+      EXPECT_EQ(entriesOf(make, c.text, size, kMostEntries), c.entries);
     }
   }
 }
@@ -326,11 +309,11 @@ TEST(OmmReaders, ACsvOrKvnFileGivesTheSameEntriesInBlocksOfAnySize) {
                                Format{"KVN with junk at its end", makeKvnOmmReader, kvn + "junk\n"},
                                Format{"KVN after blank lines", makeKvnOmmReader, "\n\n" + kvn}}) {
     SCOPED_TRACE(format.what);
-    const std::string expected = entriesOf(format.make, format.text, 1);
+    const std::string expected = entriesOf(format.make, format.text, 1, kMostEntries);
     ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 20);
     for (std::size_t size : {2, 3, 7, 16, 63, 64, 65, 127, 200, 4096, 1 << 20}) {
       SCOPED_TRACE("in pieces of " + std::to_string(size));
-      EXPECT_EQ(entriesOf(format.make, format.text, size), expected);
+      EXPECT_EQ(entriesOf(format.make, format.text, size, kMostEntries), expected);
     }
   }
 }
@@ -359,13 +342,13 @@ TEST(KvnOmmReader, AKeyTheEntryDoesNotKeepMayHoldAnyValueInBlocksOfAnySize) {
   // is not it.
   kvn += kVersion + "\r\n\r\nCENTER_NAME = EARTH\r\n" + fitting + "X = 1\nEPOCH = LAST\n" + longer +
          " = 2\nOBJECT_ID = X\n" + kThree;
-  const std::string expected = entriesOf(makeKvnOmmReader, kvn, 1);
+  const std::string expected = entriesOf(makeKvnOmmReader, kvn, 1, kMostEntries);
   ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 32) << expected;
   EXPECT_TRUE(expected.ends_with("EPOCH=LAST;" + kThreeShown + "~\n$")) << expected;
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '~'), 1) << expected;
   for (std::size_t size : {2, 31, 32, 33, 64, 100, 4096, 1 << 20}) {
     SCOPED_TRACE("in pieces of " + std::to_string(size));
-    EXPECT_EQ(entriesOf(makeKvnOmmReader, kvn, size), expected);
+    EXPECT_EQ(entriesOf(makeKvnOmmReader, kvn, size, kMostEntries), expected);
   }
 }
 

@@ -15,33 +15,13 @@
 namespace tleconv {
 namespace {
 
-using ::tleconv::testing::BlockByteSource;
-using ::tleconv::testing::raisedNumber;
+using ::tleconv::testing::entriesOf;
 using ::tleconv::testing::readFile;
 
 using MakeReader = std::unique_ptr<OmmReader> (*)(ByteSource&);
 
-// Every entry as "KEY=value;..." (fields in their order, "*" after a cut
-// one, "~" at the end of an incomplete entry), one a line, then "$" at the
-// end or "!" and the number raised.
-std::string entriesOf(MakeReader make, std::string_view text, std::size_t block) {
-  BlockByteSource source(std::string(text), block);
-  std::string shown;
-  const int raised = raisedNumber([&] {
-    const std::unique_ptr<OmmReader> reader = make(source);
-    OmmEntry entry;
-    for (int entries = 0; entries < 100'000 && reader->nextEntry(entry); ++entries) {
-      for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
-        const auto field = static_cast<OmmField>(i);
-        if (!entry.has(field)) continue;
-        shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) +
-                 (entry.isCut(field) ? "*" : "") + ";";
-      }
-      shown += entry.isComplete() ? "\n" : "~\n";
-    }
-  });
-  return shown + (raised ? "!" + std::to_string(raised) : "$");
-}
+// Every entry of the samples, however many.
+constexpr int kMostEntries = 100'000;
 
 // The block sizes tried: every one to 200, those around the line heads'
 // 32 bytes and the line ends' 64, and some large ones.
@@ -56,10 +36,11 @@ std::vector<std::size_t> blockSizes() {
 // the general steps' reading of the whole text in one block.
 void expectSameBothWays(const std::string& what, const std::string& text,
                         const std::vector<std::size_t>& sizes = blockSizes()) {
-  const std::string expected = entriesOf(makeKvnOmmReaderInSteps, text, text.size() + 1);
+  const std::string expected = entriesOf(makeKvnOmmReaderInSteps, text, text.size() + 1, kMostEntries);
   for (const std::size_t size : sizes) {
-    ASSERT_EQ(entriesOf(makeKvnOmmReader, text, size), expected) << what << ", with the shortcut in blocks of " << size;
-    ASSERT_EQ(entriesOf(makeKvnOmmReaderInSteps, text, size), expected)
+    ASSERT_EQ(entriesOf(makeKvnOmmReader, text, size, kMostEntries), expected)
+        << what << ", with the shortcut in blocks of " << size;
+    ASSERT_EQ(entriesOf(makeKvnOmmReaderInSteps, text, size, kMostEntries), expected)
         << what << ", by the general steps in blocks of " << size;
   }
 }

@@ -308,6 +308,21 @@ class FailingSource : public ByteSource {
   std::size_t at_ = 0;
 };
 
+// The entries a reader gives until an error ends it, and that error's number.
+struct UntilError {
+  int entries = 0;
+  int error = 0;
+};
+
+UntilError readUntilError(OmmReader& reader) {
+  UntilError read;
+  OmmEntry entry;
+  read.error = testing::raisedNumber([&] {
+    while (reader.nextEntry(entry)) ++read.entries;
+  });
+  return read;
+}
+
 TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
   const std::string xml = readFile(examplePath("amateur-sample.xml"));
   const std::size_t twelfth = xml.find("<OBJECT_NAME>ISS (ZARYA)");
@@ -315,13 +330,9 @@ TEST(XmlOmmReader, TheSourcesErrorComesAfterTheEntriesBeforeIt) {
     SCOPED_TRACE("blocks of " + std::to_string(block));
     FailingSource source(xml.substr(0, twelfth), block);
     const auto reader = block == 100 ? makeXmlOmmReaderInPieces(source, 1) : makeXmlOmmReader(source);
-    OmmEntry entry;
-    int entries = 0;
-    const int error = testing::raisedNumber([&] {
-      while (reader->nextEntry(entry)) ++entries;
-    });
-    EXPECT_EQ(entries, 11);
-    EXPECT_EQ(error, kMediumError);
+    const UntilError read = readUntilError(*reader);
+    EXPECT_EQ(read.entries, 11);
+    EXPECT_EQ(read.error, kMediumError);
   }
 }
 
@@ -342,13 +353,9 @@ TEST(XmlOmmReader, TheSourcesErrorDuringTheReplayComesAfterTheEntriesBeforeIt) {
     ASSERT_EQ(readXml(spoken, block).entries.size(), 35u);
     FailingSource source(spoken.substr(0, twelfth), block);
     const auto reader = makeXmlOmmReader(source);
-    OmmEntry entry;
-    int entries = 0;
-    const int error = testing::raisedNumber([&] {
-      while (reader->nextEntry(entry)) ++entries;
-    });
-    EXPECT_EQ(entries, 11);
-    EXPECT_EQ(error, kMediumError);
+    const UntilError read = readUntilError(*reader);
+    EXPECT_EQ(read.entries, 11);
+    EXPECT_EQ(read.error, kMediumError);
   }
 }
 
@@ -373,13 +380,9 @@ TEST(XmlOmmReader, TheSourcesErrorInTheLastPieceComesAfterItsEntries) {
       SCOPED_TRACE("a comment of " + std::to_string(comment) + " bytes, blocks of " + std::to_string(block));
       FailingSource source(document, block);
       const auto reader = makeXmlOmmReader(source);
-      OmmEntry entry;
-      int given = 0;
-      const int error = testing::raisedNumber([&] {
-        while (reader->nextEntry(entry)) ++given;
-      });
-      EXPECT_EQ(given, expected);
-      EXPECT_EQ(error, kMediumError);
+      const UntilError read = readUntilError(*reader);
+      EXPECT_EQ(read.entries, expected);
+      EXPECT_EQ(read.error, kMediumError);
     }
   }
 }
