@@ -17,6 +17,7 @@
 #include "number_text/field_values.h"
 #include "number_text/general_text.h"
 #include "number_text/picture.h"
+#include "number_text/random_widths.h"
 #include "number_text/x87_picture.h"
 
 namespace tleconv {
@@ -203,19 +204,10 @@ void compareRandomValues(long count, MakeField makeField) {
   Comparison<IntegerPositions, FractionPositions> comparison;
   std::mt19937_64 random(IntegerPositions * 1000 + FractionPositions);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::uniform_int_distribution<int> exponent(LDBL_MIN_EXP - LDBL_MANT_DIG, LDBL_MAX_EXP - 1);
   for (long i = 0; i < count / kStride; ++i) {
     const double magnitude = std::pow(10.0, -40 + 60 * unit(random));
     comparison.check((random() & 1 ? -1 : 1) * magnitude * unit(random));
-    const std::uint64_t bits = random();
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    if (std::isfinite(d)) comparison.check(d);
-    float f;
-    const auto low = static_cast<std::uint32_t>(bits);
-    std::memcpy(&f, &low, sizeof f);
-    if (std::isfinite(f)) comparison.check(f);
-    comparison.check(std::ldexp(1.0L + std::ldexp(static_cast<Extended>(bits >> 1), -63), exponent(random)));
+    testing::checkEachWidth(random(), random, [&](auto value) { comparison.check(value); });
     // Values of the picture's range with any number of bits.
     comparison.checkBothSigns(unit(random) * static_cast<double>(kWholePowersOfTen[IntegerPositions]));
     const std::string field = makeField(random);

@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "number_text/field_values.h"
 #include "number_text/general_text.h"
+#include "number_text/random_widths.h"
 #include "number_text/x87_whole_digits.h"
 #include "support/test_support.h"
 
@@ -98,16 +99,7 @@ TEST(WholeDigitsOracle, RandomDoublesSinglesAndExtendedValues) {
   Comparison comparison;
   std::mt19937_64 random(29);
   for (long j = 0; j < 500000 / kStride; ++j) {
-    const std::uint64_t bits = random();
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    if (std::isfinite(d)) comparison.check(d);
-    float f;
-    const auto low = static_cast<std::uint32_t>(bits);
-    std::memcpy(&f, &low, sizeof f);
-    if (std::isfinite(f)) comparison.check(f);
-    std::uniform_int_distribution<int> exponent(LDBL_MIN_EXP - LDBL_MANT_DIG, LDBL_MAX_EXP - 1);
-    comparison.check(std::ldexp(1.0L + std::ldexp(static_cast<Extended>(bits >> 1), -63), exponent(random)));
+    testing::checkEachWidth(random(), random, [&](auto value) { comparison.check(value); });
   }
   EXPECT_EQ(comparison.differences, 0) << "of " << comparison.values;
 }
