@@ -162,19 +162,36 @@ def without_caret_c(screen):
     return screen
 
 
+def build_explorer(folder):
+    """Builds the stand-in explorer.exe (a parent that starts the program as
+    Explorer does) into the folder."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+    subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", os.path.join(folder, "explorer.exe"),
+                    os.path.join(root, "tests", "windows", "explorer_launcher.c")], check=True)
+
+
+def reported(what, found, rows):
+    """Prints how an Explorer scenario went, with the pane's rows when
+    something was found; returns 1 then, else 0."""
+    if found:
+        print("FAIL under wine: %s: " % what + "; ".join(found), file=sys.stderr)
+        print("\n".join(rows), file=sys.stderr)
+        return 1
+    print("as expected under wine: %s" % what)
+    return 0
+
+
 def explorer_start(panes, work, windows, sample, prefix):
     """Started from Explorer (a stand-in explorer.exe as the parent): the
     program's folder becomes the current one, and the program waits for a
     key below the last text. Returns 1 when it does not."""
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
     program_folder = os.path.join(work, "explorer", "program")
     other_folder = os.path.join(work, "explorer", "elsewhere")
     os.makedirs(program_folder)
     os.makedirs(other_folder)
     shutil.copy(windows, os.path.join(program_folder, "tleconv.exe"))
     shutil.copy(sample, os.path.join(program_folder, "sample.tle"))
-    subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", os.path.join(other_folder, "explorer.exe"),
-                    os.path.join(root, "tests", "windows", "explorer_launcher.c")], check=True)
+    build_explorer(other_folder)
     program = "Z:" + os.path.join(program_folder, "tleconv.exe").replace("/", "\\\\")
     panes.start("explorer", "cd %s && WINEPREFIX=%s WINEDEBUG=-all LANG=C.UTF-8 wine ./explorer.exe %s sample.tle"
                 % (other_folder, prefix, program))
@@ -196,12 +213,7 @@ def explorer_start(panes, work, windows, sample, prefix):
     if not panes.wait_for("explorer", "EXIT=0", 20):
         found.append("a key does not end the program with status 0")
     panes.tmux("kill-session", "-t", "explorer", check=False)
-    if found:
-        print("FAIL under wine: started from Explorer: " + "; ".join(found), file=sys.stderr)
-        print("\n".join(rows), file=sys.stderr)
-        return 1
-    print("as expected under wine: started from Explorer")
-    return 0
+    return reported("started from Explorer", found, rows)
 
 
 def explorer_reason(panes, work, windows, prefix):
@@ -209,12 +221,10 @@ def explorer_reason(panes, work, windows, prefix):
     below the screen and before the key is awaited, on the row above
     " Appuyez sur une touche ", so that it is read before the window closes.
     Returns 1 when it does not."""
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
     program_folder = os.path.join(work, "explorer-reason", "program")
     os.makedirs(program_folder)
     shutil.copy(windows, os.path.join(program_folder, "tleconv.exe"))
-    subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", os.path.join(program_folder, "explorer.exe"),
-                    os.path.join(root, "tests", "windows", "explorer_launcher.c")], check=True)
+    build_explorer(program_folder)
     panes.start("explorer", "cd %s && WINEPREFIX=%s WINEDEBUG=-all LANG=C.UTF-8 wine ./explorer.exe tleconv.exe typo.tle"
                 % (program_folder, prefix))
     found = []
@@ -233,12 +243,7 @@ def explorer_reason(panes, work, windows, prefix):
     if not panes.wait_for("explorer", "EXIT=1", 20):
         found.append("a key does not end the program with status 1")
     panes.tmux("kill-session", "-t", "explorer", check=False)
-    if found:
-        print("FAIL under wine: started from Explorer, a missing file: " + "; ".join(found), file=sys.stderr)
-        print("\n".join(rows), file=sys.stderr)
-        return 1
-    print("as expected under wine: started from Explorer, a missing file")
-    return 0
+    return reported("started from Explorer, a missing file", found, rows)
 
 
 def main():
