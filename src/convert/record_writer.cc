@@ -13,10 +13,14 @@ namespace tleconv {
 namespace {
 
 // The pictures of the record's values, their shapes fixed.
-constexpr auto kEpochPicture = &putFixedPictureOfDouble<6, 8>;         // "######.########"
-constexpr auto kAnglePicture = &putFixedPictureOfDouble<5, 4>;         // "#####.####"
+// A field's value with its text goes through the picture that shows the
+// plain texts from their bytes (every field but the eccentricity, whose value
+// is not that of its text, and the checksum, which has none).
+constexpr auto kEpochPicture = &putFixedPictureOfField<6, 8>;          // "######.########"
+constexpr auto kAnglePicture = &putFixedPictureOfField<5, 4>;          // "#####.####"
 constexpr auto kEccentricityPicture = &putFixedPictureOfDouble<4, 7>;  // "####.#######"
-constexpr auto kMotionPicture = &putFixedPictureOfDouble<5, 8>;        // "#####.########"
+constexpr auto kMotionPicture = &putFixedPictureOfField<5, 8>;         // "#####.########"
+constexpr auto kRevolutionPicture = &putFixedPictureOfField<5, 0>;     // "#####"
 constexpr auto kWholePicture = &putFixedPictureOfDouble<5, 0>;         // "#####"
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
@@ -47,6 +51,10 @@ class RecordBytes {
   void picture(double value) {
     at_ = putThePicture(at_, value);
   }
+  template <auto putThePicture>
+  void picture(double value, std::string_view text) {
+    at_ = putThePicture(at_, value, text);
+  }
   void lineEnd() {
     *at_++ = '\r';
     *at_++ = '\n';
@@ -57,6 +65,15 @@ class RecordBytes {
     put(label);
     blanks(count);
     picture<putThePicture>(value);
+    put(unit);
+    lineEnd();
+  }
+  // The same for a field's value and its text.
+  template <auto putThePicture>
+  void fieldLine(std::string_view label, int count, double value, std::string_view text, std::string_view unit = {}) {
+    put(label);
+    blanks(count);
+    picture<putThePicture>(value, text);
     put(unit);
     lineEnd();
   }
@@ -139,19 +156,19 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.put("Catalog number: ");
   out.put(set.catalogText);
   out.lineEnd();
-  out.line<kEpochPicture>("Epoch time:", 6, set.epoch);
+  out.fieldLine<kEpochPicture>("Epoch time:", 6, set.epoch, set.epochText);
   // The element set number in its padded general text.
   out.put("Element set:");
   out.blanks(4);
   out.put(formatGeneralToBuffer(set.elementSet).view());
   out.put(" ");
   out.lineEnd();
-  out.line<kAnglePicture>("Inclination:", 4, set.inclination, " deg");
-  out.line<kAnglePicture>("RA of node:", 5, set.node, " deg");
+  out.fieldLine<kAnglePicture>("Inclination:", 4, set.inclination, set.inclinationText, " deg");
+  out.fieldLine<kAnglePicture>("RA of node:", 5, set.node, set.nodeText, " deg");
   out.line<kEccentricityPicture>("Eccentricity: ", 0, set.eccentricity);
-  out.line<kAnglePicture>("Arg of perigee: ", 0, set.perigee, " deg");
-  out.line<kAnglePicture>("Mean anomaly:   ", 0, set.anomaly, " deg");
-  out.line<kMotionPicture>("Mean motion:", 0, set.motion, " rev/day");
+  out.fieldLine<kAnglePicture>("Arg of perigee: ", 0, set.perigee, set.perigeeText, " deg");
+  out.fieldLine<kAnglePicture>("Mean anomaly:   ", 0, set.anomaly, set.anomalyText, " deg");
+  out.fieldLine<kMotionPicture>("Mean motion:", 0, set.motion, set.motionText, " rev/day");
   // The decay text through the text picture "&", which passes it unchanged.
   out.put("Decay rate:");
   static_assert(kDecayColumns <= 16);
@@ -159,7 +176,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.put(decay.view());
   out.put(" rev/day^2");
   out.lineEnd();
-  out.line<kWholePicture>("Epoch rev:", 11, set.rev);
+  out.fieldLine<kRevolutionPicture>("Epoch rev:", 11, set.rev, set.revText);
   out.line<kWholePicture>("Checksum:", 12, checksum);
   out.lineEnd();
 }

@@ -11,7 +11,9 @@ namespace tleconv {
 
 // One set as the record needs it: every field's text exactly as cut (and
 // adjusted), because the record both shows some of them and sums their
-// characters, and its value in the precision the record depends on.
+// characters, and its value in the precision the record depends on. Every
+// value but the eccentricity's is parseNumber of its text, stored (the record
+// shows a plain text from its own bytes).
 struct ElementSet {
   Text nameLine;          // the name the set goes by, whole (see nameLineFor)
   Text recordName;        // 14 characters, or the marked name

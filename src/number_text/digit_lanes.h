@@ -29,6 +29,9 @@ class ShortTextLanes {
     isDigit_ = _mm_cmpeq_epi8(_mm_min_epu8(digitValues_, _mm_set1_epi8(9)), digitValues_);
   }
 
+  // The lanes themselves: the text's bytes, zeros before it.
+  [[gnu::always_inline]] __m128i bytes() const { return bytes_; }
+
   // One bit per lane (bit i for lane i) that holds "0" to "9".
   [[gnu::always_inline]] unsigned digits() const { return static_cast<unsigned>(_mm_movemask_epi8(isDigit_)); }
 

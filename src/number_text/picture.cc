@@ -1,9 +1,13 @@
 #include "number_text/picture.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "base/errors.h"
+#include "number_text/digit_lanes.h"
 #include "number_text/general_text.h"
 
 namespace tleconv {
@@ -355,6 +359,41 @@ char* putFixedPictureOfDouble(char* out, double value) {
   return putPictureOf(out, kField, value);
 }
 
+// The value of a field whose text has the plain shape is M / 10^F for the
+// whole number M its digits spell without the point and F the picture's
+// decimals, rounded once to the extended format and once to a double: less
+// than 1.2E-16 of it away, so with M below 10^14 (six integer positions and
+// eight decimals at the most) within 0.012 of a unit of the picture's last
+// place. The picture's rounding of the value is then M units, and its
+// layout that of the text's non-blank bytes, right-aligned.
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfField(char* out, double value, std::string_view text) {
+  constexpr PictureField kField = fixedField<IntegerPositions, FractionPositions>();
+  static_assert(kField.width <= 16 && IntegerPositions + FractionPositions <= 14);
+  constexpr int kPointLane = FractionPositions > 0 ? 15 - FractionPositions : 16;  // the text ends in lane 15
+  constexpr unsigned kPoint = FractionPositions > 0 ? 1u << kPointLane : 0;
+  const std::size_t n = text.size();
+  if (n - 1 < 16) {
+    const ShortTextLanes lanes(text.data(), n);
+    // The blanks, the lanes before the text among them, all in front; the
+    // one point where the decimals put it; every other lane a digit.
+    const unsigned blanks = lanes.equalTo(' ') | ((1u << (16 - n)) - 1);
+    const unsigned point = lanes.equalTo('.');
+    const int first = std::countr_one(blanks);  // the lane of the first integer digit (blanks all in front)
+    const int integerDigits = kPointLane - first;
+    if ((lanes.digits() | blanks | point) == 0xFFFF && point == kPoint && (blanks & (blanks + 1)) == 0 &&
+        integerDigits >= 1 && integerDigits <= IntegerPositions &&
+        (integerDigits == 1 || text[static_cast<std::size_t>(first) - (16 - n)] != '0')) {
+      // The lanes before the text become blanks; the field's last byte
+      // moves to lane width - 1, and the blanks that do not fit drop out.
+      const __m128i field = _mm_srli_si128(_mm_max_epu8(lanes.bytes(), _mm_set1_epi8(' ')), 16 - kField.width);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), field);
+      return out + kField.width;
+    }
+  }
+  return putPictureOf(out, kField, value);
+}
+
 // The fixed pictures the program uses: those of the record.
 template char* putFixedPicture<6, 8>(char*, Extended);
 template char* putFixedPicture<5, 4>(char*, Extended);
@@ -366,6 +405,10 @@ template char* putFixedPictureOfDouble<5, 4>(char*, double);
 template char* putFixedPictureOfDouble<4, 7>(char*, double);
 template char* putFixedPictureOfDouble<5, 8>(char*, double);
 template char* putFixedPictureOfDouble<5, 0>(char*, double);
+template char* putFixedPictureOfField<6, 8>(char*, double, std::string_view);
+template char* putFixedPictureOfField<5, 4>(char*, double, std::string_view);
+template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
+template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];

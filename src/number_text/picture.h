@@ -63,6 +63,21 @@ extern template char* putFixedPictureOfDouble<4, 7>(char*, double);
 extern template char* putFixedPictureOfDouble<5, 8>(char*, double);
 extern template char* putFixedPictureOfDouble<5, 0>(char*, double);
 
+// The same for a field's value as an element set holds it: `value` is
+// parseNumber of `text`, stored as a double (the same bytes as
+// putFixedPictureOfDouble of it). A text of the plain shape, at most 16
+// bytes of blanks, then the integer digits (no leading zero but a lone "0",
+// no more than the picture holds) and, with decimals, a point and exactly as
+// many digits as the picture's decimals, is shown from its own bytes; any
+// other text from the value. May write up to 16 bytes at `out`, whatever the
+// picture's width; returns the picture's end.
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfField(char* out, double value, std::string_view text);
+extern template char* putFixedPictureOfField<6, 8>(char*, double, std::string_view);
+extern template char* putFixedPictureOfField<5, 4>(char*, double, std::string_view);
+extern template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
+extern template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
+
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.
 Text formatPictureText(std::string_view picture, std::string_view text);

@@ -15,6 +15,7 @@ namespace tleconv {
 namespace {
 
 using ::tleconv::testing::blanks;
+using ::tleconv::testing::expectValuesOfTheirTexts;
 
 using ::tleconv::testing::kIssLine1;
 using ::tleconv::testing::kIssLine2;
@@ -504,6 +505,7 @@ TEST(ElementSetReader, FieldsCutIntoAReusedSetDoNotDependOnWhatItHeld) {
       cutLineFields(line1, kIssLine2, reused);
       EXPECT_EQ(textsOf(reused), textsOf(fresh));
       EXPECT_EQ(valuesOf(reused), valuesOf(fresh));
+      expectValuesOfTheirTexts(reused);
     }
   }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -59,6 +62,65 @@ TEST(PutFixedPicture, GivesTheBytesOfThePictureLookedUp) {
   expectTheFixedPicture<4, 7>("####.#######", values);
   expectTheFixedPicture<5, 8>("#####.########", values);
   expectTheFixedPicture<5, 0>("#####", values);
+}
+
+// A picture of a field's value with its text gives the bytes of the picture
+// of the value alone, and writes nothing past the 16 bytes it may use.
+template <int IntegerPositions, int FractionPositions>
+void expectTheFieldPicture(const std::vector<std::string>& texts) {
+  SCOPED_TRACE(::testing::Message() << IntegerPositions << "." << FractionPositions);
+  constexpr char kUntouched = 0x7F;
+  for (const std::string& text : texts) {
+    const double value = storeDouble(parseNumber(text));
+    char alone[kMaxPictureLength];
+    const std::string expected(alone, putFixedPictureOfDouble<IntegerPositions, FractionPositions>(alone, value));
+    char room[kMaxPictureLength + 8];
+    std::memset(room, kUntouched, sizeof room);
+    char* const end = putFixedPictureOfField<IntegerPositions, FractionPositions>(room, value, text);
+    EXPECT_EQ(std::string(room, static_cast<std::size_t>(end - room)), expected) << '"' << text << '"';
+    const std::size_t used = std::max<std::size_t>(16, expected.size());
+    for (std::size_t at = used; at < sizeof room; ++at) ASSERT_EQ(room[at], kUntouched) << '"' << text << '"';
+  }
+}
+
+TEST(PutFixedPictureOfField, GivesTheBytesOfThePictureOfTheValue) {
+  // Texts of 0 to 20 bytes: blanks in front, digits with a point anywhere or
+  // none, and the shapes around the plain one: leading zeros, a lone zero,
+  // a sign, blanks inside or behind, an exponent, a second point, other
+  // bytes; the digits random, all zeros or all nines.
+  std::mt19937_64 random(20270103);
+  std::vector<std::string> texts = {"", " ", ".", "  .", "0", "00", "0.0000", "00.0000", "  51.6416", " 051.6416",
+                                    "099999.9999", "124266.39798760", "1124266.3979876", "  0.00000000"};
+  const std::string others[] = {"-", "+", " ", ".", "E", "e", "D", "&", "A", "/", ":", "\t"};
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (std::size_t blanks = 0; blanks <= n; ++blanks) {
+      for (std::size_t point = blanks; point <= n; ++point) {  // n: no point
+        for (int digits = 0; digits < 4; ++digits) {
+          std::string text(n, ' ');
+          for (std::size_t at = blanks; at < n; ++at) {
+            text[at] = digits == 0 ? '0' : digits == 1 ? '9' : static_cast<char>('0' + random() % 10);
+          }
+          if (point < n) text[point] = '.';
+          texts.push_back(text);
+          if (blanks < n && text[blanks] != '.') {
+            std::string spoilt = text;
+            spoilt[blanks] = '0';  // a leading zero
+            texts.push_back(spoilt);
+          }
+          // One byte of another kind anywhere in the digits.
+          if (blanks < n) {
+            std::string spoilt = text;
+            spoilt[blanks + random() % (n - blanks)] = others[random() % std::size(others)][0];
+            texts.push_back(spoilt);
+          }
+        }
+      }
+    }
+  }
+  expectTheFieldPicture<6, 8>(texts);
+  expectTheFieldPicture<5, 4>(texts);
+  expectTheFieldPicture<5, 8>(texts);
+  expectTheFieldPicture<5, 0>(texts);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 
 using ::tleconv::testing::kIssLine1;
 using ::tleconv::testing::kIssLine2;
+using ::tleconv::testing::expectValuesOfTheirTexts;
 using ::tleconv::testing::kIssName;
 using ::tleconv::testing::patched;
 
@@ -228,6 +229,7 @@ TEST(OmmElementSet, IsTheSetItsLinesGive) {
     fromLines.recordName = fromEntry.recordName;
     fromLines.checksumOk = true;
     expectSameSet(fromEntry, fromLines);
+    expectValuesOfTheirTexts(fromEntry);
   }
 }
 
@@ -285,6 +287,7 @@ TEST(OmmElementSet, ValuesAreWrittenAsALineHoldsThem) {
     ElementSet set;
     ASSERT_TRUE(ommElementSet(issEntry({{c.field, c.value}}), set));
     EXPECT_EQ(set.*c.text, ::tleconv::testing::blanks(c.expected));
+    expectValuesOfTheirTexts(set);
     EXPECT_TRUE(set.checksumOk);
   }
 }

@@ -7,7 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "base/extended.h"
 #include "elements/two_line_reader.h"
+#include "number_text/parse_number.h"
 #include "support/test_support.h"
 
 namespace tleconv::testing {
@@ -31,6 +35,21 @@ inline std::string elementFile(int sets, const std::string& name = kIssName, con
   std::string file;
   for (int i = 0; i < sets; ++i) file += name + "\r\n" + line1 + "\r\n" + line2 + "\r\n";
   return file;
+}
+
+// Every value of the set but the eccentricity's is parseNumber of its text,
+// stored, as the record writer takes it to be.
+inline void expectValuesOfTheirTexts(const ElementSet& set) {
+  const auto stored = [](std::string_view text) { return storeDouble(parseNumber(text)); };
+  EXPECT_EQ(set.epoch, stored(set.epochText));
+  EXPECT_EQ(set.decay, storeSingle(parseNumber(set.decayText)));
+  EXPECT_EQ(set.elementSet, stored(set.elementSetText));
+  EXPECT_EQ(set.inclination, stored(set.inclinationText));
+  EXPECT_EQ(set.node, stored(set.nodeText));
+  EXPECT_EQ(set.perigee, stored(set.perigeeText));
+  EXPECT_EQ(set.anomaly, stored(set.anomalyText));
+  EXPECT_EQ(set.motion, stored(set.motionText));
+  EXPECT_EQ(set.rev, stored(set.revText));
 }
 
 // Pieces from a list, as the input channel would give them.
