@@ -87,17 +87,9 @@ class RecordBytes {
 
 namespace {
 
-// What a text adds to the record checksum: a digit its value, "-" 1 and
-// "+" 2, summed in lanes, 400 bytes at a time (a name line may be longer).
-[[gnu::always_inline]] inline std::uint64_t checksumOfText(std::string_view text) {
-  constexpr std::size_t kLaneBytes = 400;
-  std::uint64_t sum = 0;
-  while (text.size() > kLaneBytes) [[unlikely]] {
-      sum += checksumSum<1, 2>(text.substr(0, kLaneBytes));
-      text.remove_prefix(kLaneBytes);
-    }
-  return sum + checksumSum<1, 2>(text);
-}
+// What texts add to the record checksum: a digit its value, "-" 1 and "+"
+// 2.
+using RecordChecksumLanes = ChecksumLanes<1, 2>;
 
 // The 16-bit bound of the sum: beyond it is an overflow (error 6).
 std::int16_t boundedChecksum(std::int64_t sum) {
@@ -112,7 +104,9 @@ void addToChecksum(std::int16_t& checksum, std::string_view text) {
   // which no text of an element set can cause (a 255-byte name adds 2,295 at
   // the most). A text of any length is summed whole before the bound is
   // looked at, so the sum is taken in 64 bits.
-  checksum = boundedChecksum(checksum + static_cast<std::int64_t>(checksumOfText(text)));
+  RecordChecksumLanes lanes;
+  lanes.add(text);
+  checksum = boundedChecksum(checksum + static_cast<std::int64_t>(lanes.total()));
 }
 
 namespace {
@@ -134,14 +128,22 @@ GeneralTextBuffer decayGeneralText(float decay) {
 
 std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentricity, const GeneralTextBuffer& decay) {
   // Every text adds zero or more, so the sum stays within 16 bits all the
-  // way if it ends within them: the bound is looked at once.
-  const std::uint64_t sum = checksumOfText(set.nameLine) +  // the name line, not the marked name
-                            2 +                             // the "+" of the decay line
-                            checksumOfText(set.catalogText) + checksumOfText(set.epochText) +
-                            checksumOfText(set.elementSetText) + checksumOfText(set.inclinationText) +
-                            checksumOfText(set.nodeText) + checksumOfText(eccentricity.view()) +
-                            checksumOfText(set.perigeeText) + checksumOfText(set.anomalyText) +
-                            checksumOfText(set.motionText) + checksumOfText(decay.view()) + checksumOfText(set.revText);
+  // way if it ends within them: the bound is looked at once. The texts cut
+  // from the lines mostly have their columns' widths.
+  RecordChecksumLanes lanes;
+  lanes.add(set.nameLine);  // the name line, not the marked name
+  lanes.add(set.catalogText);
+  lanes.add(set.epochText);
+  lanes.addOfWidth<4>(set.elementSetText);
+  lanes.addOfWidth<8>(set.inclinationText);
+  lanes.addOfWidth<8>(set.nodeText);
+  lanes.addInRoom(eccentricity.bytes, eccentricity.length);
+  lanes.addOfWidth<8>(set.perigeeText);
+  lanes.addOfWidth<8>(set.anomalyText);
+  lanes.addOfWidth<11>(set.motionText);
+  lanes.addInRoom(decay.bytes, decay.length);
+  lanes.addOfWidth<5>(set.revText);
+  const std::uint64_t sum = lanes.total() + 2;  // and the "+" of the decay line
   return boundedChecksum(static_cast<std::int64_t>(sum));
 }
 

@@ -17,14 +17,19 @@
 
 namespace tleconv {
 
+// A text of at most 16 bytes in short lanes, as one vector.
+[[gnu::always_inline]] inline __m128i shortLaneVector(const char* bytes, std::size_t n) {
+  const ShortLanes lanes = loadShortLanes(bytes, n);
+  return _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
+}
+
 // A text of at most 16 bytes in the lanes, its last byte in lane 15, zeros
 // in the lanes before its first (lane 16 - n): a text that ends at a
 // field's end lines up with the field. No byte past the text is read.
 class ShortTextLanes {
  public:
   [[gnu::always_inline]] ShortTextLanes(const char* bytes, std::size_t n) {
-    const ShortLanes lanes = loadShortLanes(bytes, n);
-    bytes_ = _mm_set_epi64x(static_cast<long long>(lanes.high), static_cast<long long>(lanes.low));
+    bytes_ = shortLaneVector(bytes, n);
     digitValues_ = _mm_sub_epi8(bytes_, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
     isDigit_ = _mm_cmpeq_epi8(_mm_min_epu8(digitValues_, _mm_set1_epi8(9)), digitValues_);
   }
@@ -105,48 +110,110 @@ unsigned checksumSumScalar(std::string_view text) {
   return sum;
 }
 
+// What 16 bytes add to a checksum sum, each in its own lane: a digit its
+// value, "-" `minus`, "+" `plus`, any other byte nothing.
+template <std::uint8_t minus, std::uint8_t plus>
+[[gnu::always_inline]] inline __m128i checksumLaneValues(__m128i lanes) {
+  static_assert(minus <= 9 && plus <= 9);
+  const __m128i digitValues = _mm_sub_epi8(lanes, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
+  __m128i sum = _mm_and_si128(digitValues, isDigit);
+  if constexpr (minus != 0) {
+    const __m128i isMinus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('-'));
+    sum = _mm_add_epi8(sum, _mm_and_si128(isMinus, _mm_set1_epi8(minus)));
+  }
+  if constexpr (plus != 0) {
+    const __m128i isPlus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('+'));
+    sum = _mm_add_epi8(sum, _mm_and_si128(isPlus, _mm_set1_epi8(plus)));
+  }
+  return sum;
+}
+
+// The sum of all 16 lanes (each below 256).
+[[gnu::always_inline]] inline unsigned laneTotal(__m128i sums) {
+  const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());  // each half's lanes summed
+  return static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
+}
+
 // The same, 16 bytes at a time: the rest after the last whole 16 is the
 // last 16 bytes of the text, those already counted masked off, or, in a
 // text shorter than 16, the text in short lanes.
 template <std::uint8_t minus, std::uint8_t plus>
 [[gnu::always_inline]] inline unsigned checksumSum(std::string_view text) {
-  static_assert(minus <= 9 && plus <= 9);
   const char* const bytes = text.data();
   const std::size_t n = text.size();
-  // What 16 bytes add, each in its own lane.
-  const auto values = [](__m128i lanes) {
-    const __m128i digitValues = _mm_sub_epi8(lanes, _mm_set1_epi8('0'));
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
-    __m128i sum = _mm_and_si128(digitValues, isDigit);
-    if constexpr (minus != 0) {
-      const __m128i isMinus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('-'));
-      sum = _mm_add_epi8(sum, _mm_and_si128(isMinus, _mm_set1_epi8(minus)));
-    }
-    if constexpr (plus != 0) {
-      const __m128i isPlus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8('+'));
-      sum = _mm_add_epi8(sum, _mm_and_si128(isPlus, _mm_set1_epi8(plus)));
-    }
-    return sum;
-  };
   const auto load = [bytes](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
   __m128i sums = _mm_setzero_si128();
   std::size_t at = 0;
-  for (; at + 16 <= n; at += 16) sums = _mm_add_epi8(sums, values(load(at)));
+  for (; at + 16 <= n; at += 16) sums = _mm_add_epi8(sums, checksumLaneValues<minus, plus>(load(at)));
   if (at < n) {
     if (n >= 16) {
       // The last 16 bytes, of which the first 16 - (n - at) are counted.
       const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
       const __m128i counted = _mm_cmplt_epi8(laneIndex, _mm_set1_epi8(static_cast<char>(16 - (n - at))));
-      sums = _mm_add_epi8(sums, _mm_andnot_si128(counted, values(load(n - 16))));
+      sums = _mm_add_epi8(sums, _mm_andnot_si128(counted, checksumLaneValues<minus, plus>(load(n - 16))));
     } else {
-      const ShortLanes rest = loadShortLanes(bytes, n);
-      sums = _mm_add_epi8(sums,
-                          values(_mm_set_epi64x(static_cast<long long>(rest.high), static_cast<long long>(rest.low))));
+      sums = _mm_add_epi8(sums, checksumLaneValues<minus, plus>(shortLaneVector(bytes, n)));
     }
   }
-  const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());  // each half's lanes summed
-  return static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
+  return laneTotal(sums);
 }
+
+// The checksum sum of several texts, as the sum of their checksumSums: the
+// texts of at most 16 bytes add their values to the same lanes, which are
+// summed across once, at the end; a longer text is summed on its own, 400
+// bytes at a time. At most 28 texts of up to 16 bytes (28 x 9 is below 256).
+// (A zero byte adds nothing.)
+template <std::uint8_t minus, std::uint8_t plus>
+class ChecksumLanes {
+ public:
+  // A text of any length.
+  [[gnu::always_inline]] void add(std::string_view text) {
+    if (text.size() <= 16) [[likely]] {
+      addLanes(shortLaneVector(text.data(), text.size()));
+      return;
+    }
+    addLong(text);
+  }
+  // A text that most often has `Width` bytes: then its lanes are loaded as
+  // those of a text of that length, fixed when the program is built.
+  template <std::size_t Width>
+  [[gnu::always_inline]] void addOfWidth(std::string_view text) {
+    static_assert(Width <= 16);
+    if (text.size() == Width) [[likely]] {
+      addLanes(shortLaneVector(text.data(), Width));
+      return;
+    }
+    add(text);
+  }
+  // A text of at most 32 bytes at the start of a room of 32 that may all be
+  // read, the bytes after the text whatever they are (counts as two texts).
+  [[gnu::always_inline]] void addInRoom(const char (&room)[32], std::size_t n) {
+    const __m128i laneIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + 16));
+    addLanes(_mm_and_si128(low, _mm_cmplt_epi8(laneIndex, length)));
+    addLanes(_mm_and_si128(high, _mm_cmplt_epi8(_mm_add_epi8(laneIndex, _mm_set1_epi8(16)), length)));
+  }
+  [[gnu::always_inline]] std::uint64_t total() const { return rest_ + laneTotal(sums_); }
+
+ private:
+  [[gnu::always_inline]] void addLanes(__m128i lanes) {
+    sums_ = _mm_add_epi8(sums_, checksumLaneValues<minus, plus>(lanes));
+  }
+  [[gnu::noinline]] void addLong(std::string_view text) {
+    constexpr std::size_t kLaneBytes = 400;
+    while (text.size() > kLaneBytes) {
+      rest_ += checksumSum<minus, plus>(text.substr(0, kLaneBytes));
+      text.remove_prefix(kLaneBytes);
+    }
+    rest_ += checksumSum<minus, plus>(text);
+  }
+
+  __m128i sums_ = _mm_setzero_si128();
+  std::uint64_t rest_ = 0;
+};
 
 // A line's check-digit sum: "-" counts 1, "+" nothing.
 inline unsigned lineChecksumSumScalar(std::string_view line) { return checksumSumScalar<1, 0>(line); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tleconv {
 namespace {
@@ -95,6 +96,51 @@ TEST(DigitLanes, ChecksumSumsMatchThePlainVersions) {
   EXPECT_EQ((checksumSum<1, 2>(nines)), 3600u);
   EXPECT_EQ(lineChecksumSumScalar("1 25544U 98067A   -1+"), 1u + 2 + 5 + 5 + 4 + 4 + 9 + 8 + 6 + 7 + 1 + 1);
   EXPECT_EQ((checksumSumScalar<1, 2>("1 25544U 98067A   -1+")), 1u + 2 + 5 + 5 + 4 + 4 + 9 + 8 + 6 + 7 + 1 + 1 + 2);
+}
+
+// Texts gathered in the same lanes sum as their plain sums do: up to 28 of
+// up to 16 bytes, longer ones among them, each added as any text, as a text
+// of a fixed width (of that length or another) or in a room of 32 bytes.
+TEST(DigitLanes, ChecksumLanesGatherTheSumsOfManyTexts) {
+  std::mt19937 random(2027);
+  const std::string alphabet = "0123456789-+ .ABZ\x80\xff";
+  for (int round = 0; round < 20000; ++round) {
+    ChecksumLanes<1, 2> lanes;
+    std::uint64_t expected = 0;
+    std::vector<PlacedText> kept;
+    int shortTexts = 0;
+    const int count = 1 + static_cast<int>(random() % 28);
+    for (int i = 0; i < count && shortTexts < 28; ++i) {
+      const std::size_t n = random() % 8 == 0 ? random() % 900 : random() % 17;
+      std::string text(n, '0');
+      for (char& c : text) c = alphabet[random() % alphabet.size()];
+      expected += checksumSumScalar<1, 2>(text);
+      const int how = static_cast<int>(random() % 4);
+      if (how == 3 && n <= 32 && shortTexts + 2 <= 28) {
+        char room[32];
+        for (char& c : room) c = alphabet[random() % alphabet.size()];  // what lies after the text
+        std::copy(text.begin(), text.end(), room);
+        lanes.addInRoom(room, n);
+        shortTexts += 2;
+        continue;
+      }
+      kept.emplace_back(text, random() % 16);
+      const std::string_view at(kept.back().at, n);
+      if (how == 1) {
+        lanes.addOfWidth<8>(at);
+      } else if (how == 2) {
+        lanes.addOfWidth<11>(at);
+      } else {
+        lanes.add(at);
+      }
+      if (n <= 16) ++shortTexts;
+    }
+    ASSERT_EQ(lanes.total(), expected) << "round " << round;
+  }
+  // 28 texts of 16 nines: every lane at 252.
+  ChecksumLanes<1, 2> nines;
+  for (int i = 0; i < 28; ++i) nines.addOfWidth<16>(std::string(16, '9'));
+  EXPECT_EQ(nines.total(), 28u * 16 * 9);
 }
 
 }  // namespace
