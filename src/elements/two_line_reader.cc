@@ -12,6 +12,7 @@
 #include "base/extended.h"
 #include "number_text/digit_lanes.h"
 #include "number_text/parse_number.h"
+#include "number_text/short_field.h"
 
 namespace tleconv {
 namespace {
@@ -58,10 +59,12 @@ bool lineOneAndTwo(std::string_view line1, std::string_view line2) {
 
 bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1, window.line2); }
 
-// parseNumber of the text, stored in double precision. Only a store that
-// is not finite can have recorded a failure, which is then raised at once.
+// parseNumber of a field's text, which most often has the field's width,
+// stored in double precision. Only a store that is not finite can have
+// recorded a failure, which is then raised at once.
+template <std::size_t width>
 double parseToDouble(std::string_view text) {
-  const double value = storeDouble(parseNumber(text));
+  const double value = storeDouble(parseNumberOfWidth<width>(text));
   if (!std::isfinite(value)) [[unlikely]]
     checkFloat();
   return value;
@@ -193,24 +196,25 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   // A failure still pending from before is raised before any value is
   // stored; after that only the stores record one, each raised at once.
   checkFloat();
-  set.epoch = parseToDouble(set.epochText);
-  set.decay = storeSingle(parseNumber(set.decayText));
+  // (An epoch text is 15 bytes with its "1", 14 without.)
+  set.epoch = set.epochText.size() == 15 ? parseToDouble<15>(set.epochText) : parseToDouble<14>(set.epochText);
+  set.decay = storeSingle(parseNumberOfWidth<10>(set.decayText));
   if (!std::isfinite(set.decay)) [[unlikely]]
     checkFloat();
-  set.elementSet = parseToDouble(set.elementSetText);
-  set.inclination = parseToDouble(set.inclinationText);
-  set.node = parseToDouble(set.nodeText);
+  set.elementSet = parseToDouble<4>(set.elementSetText);
+  set.inclination = parseToDouble<8>(set.inclinationText);
+  set.node = parseToDouble<8>(set.nodeText);
   // The eccentricity's digits divided by ten once per digit, each quotient
   // stored in double precision: 0006703 gives 0.0006703000000000001.
-  double eccentricity = parseToDouble(set.eccentricityText);
+  double eccentricity = parseToDouble<7>(set.eccentricityText);
   for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) {
     eccentricity = storeDouble(divideExtended(eccentricity, 10));  // finite / 10 stays finite
   }
   set.eccentricity = eccentricity;
-  set.perigee = parseToDouble(set.perigeeText);
-  set.anomaly = parseToDouble(set.anomalyText);
-  set.motion = parseToDouble(set.motionText);
-  set.rev = parseToDouble(set.revText);
+  set.perigee = parseToDouble<8>(set.perigeeText);
+  set.anomaly = parseToDouble<8>(set.anomalyText);
+  set.motion = parseToDouble<11>(set.motionText);
+  set.rev = parseToDouble<5>(set.revText);
 }
 
 void nameAndCheck(const LineViews& window, ElementSet& set) {

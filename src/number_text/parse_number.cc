@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "number_text/digit_lanes.h"
+#include "number_text/short_field.h"
 #include "number_text/digit_values.h"
 
 namespace tleconv {
@@ -61,59 +61,11 @@ Extended parseRadix(std::string_view text, std::size_t at) {
   return static_cast<Extended>(signedValue);
 }
 
-// The direct path for the texts that fixed columns hold: at most 16 bytes,
-// wholly blanks, then one optional sign, then digits with at most one point.
-// Such a text reads as the general path reads it: its digits as the integer
-// M, one rounding of M / 10^k for its k digits after the point, +0 for M = 0.
-// False for any other text, which the general path then reads.
-bool parseShortField(std::string_view text, Extended& value) {
-  const std::size_t n = text.size();
-  if (n > 16) return false;
-  // The text ends in lane 15; the lanes before it hold zeros.
-  const ShortTextLanes lanes(text.data(), n);
-
-  // Step 1: the kind of each byte, one bit a lane (a zero is of no kind).
-  const unsigned digits = lanes.digits();
-  const unsigned point = lanes.equalTo('.');
-  const unsigned minus = lanes.equalTo('-');
-  const unsigned sign = lanes.equalTo('+') | minus;
-  // The lanes before the text count as blanks in front of it.
-  const unsigned blanks = lanes.equalTo(' ') | ((1u << (16 - n)) - 1);
-
-  // Step 2: the shape. Every lane of one of the kinds; the blanks all in
-  // front; a sign, if any, right after them; one point at most.
-  if ((digits | blanks | point | sign) != 0xFFFF) return false;
-  if ((blanks & (blanks + 1)) != 0) return false;
-  if (sign != 0 && sign != blanks + 1) return false;
-  if ((point & (point - 1)) != 0) return false;
-
-  // Step 3: the digits as one whole number, the point left out: the blanks
-  // and the sign become leading zeros.
-  int fractionDigits = 0;
-  std::uint64_t mantissa;
-  if (point != 0) {
-    fractionDigits = 15 - std::countr_zero(point);
-    mantissa = lanes.digitsValue(point);
-  } else {
-    mantissa = lanes.digitsValue(0);
-  }
-
-  // Step 4: one rounding of M / 10^k, as in the general path; M < 10^16
-  // converts exactly as a signed integer. No digit, or only zeros, is +0.
-  if (mantissa == 0) {
-    value = 0;
-    return true;
-  }
-  const Extended magnitude = static_cast<Extended>(static_cast<std::int64_t>(mantissa)) / powerOfTen(fractionDigits);
-  value = minus != 0 ? -magnitude : magnitude;
-  return true;
-}
-
 }  // namespace
 
 Extended parseNumber(std::string_view text) {
   Extended value;
-  if (parseShortField(text, value)) return value;
+  if (parseShortField(text.data(), text.size(), value)) return value;
   return parseNumberInSteps(text);
 }
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/errors.h"
+#include "number_text/short_field.h"
 #include "support/test_support.h"
 
 namespace tleconv {
@@ -181,11 +183,21 @@ std::string unescaped(std::string_view text) {
 }
 
 // The same value, bit for bit, the sign of a zero included.
+void expectSameValue(Extended value, Extended expected, const std::string& text, std::size_t width = 0) {
+  EXPECT_EQ(value, expected) << '"' << text << "\" width " << width;
+  EXPECT_EQ(std::signbit(value), std::signbit(expected)) << '"' << text << "\" width " << width;
+}
+
+// parseNumberOfWidth for every width from 0 to 16, the text's own among them.
+template <std::size_t... Widths>
+void expectEveryWidthAsTheSteps(const std::string& text, Extended steps, std::index_sequence<Widths...>) {
+  (expectSameValue(parseNumberOfWidth<Widths>(text), steps, text, Widths), ...);
+}
+
 void expectSameAsTheSteps(const std::string& text) {
-  const Extended direct = parseNumber(text);
   const Extended steps = parseNumberInSteps(text);
-  EXPECT_EQ(direct, steps) << '"' << text << '"';
-  EXPECT_EQ(std::signbit(direct), std::signbit(steps)) << '"' << text << '"';
+  expectSameValue(parseNumber(text), steps, text);
+  expectEveryWidthAsTheSteps(text, steps, std::make_index_sequence<17>());
 }
 
 TEST(ParseNumber, ShortFieldsReadAsTheGeneralSteps) {
