@@ -12,6 +12,9 @@ class ChannelFields : public FieldSource {
   ChannelFields(ChannelTable& channels, int number) : channels_(channels), number_(number) {}
   void nextField(Text& field) override;
   bool exhausted() override;
+  // The fields that wait whole in the channel's block, up to their line ends.
+  std::size_t peekPieces(std::string_view* pieces, std::size_t most) override;
+  void takePeekedPieces(const std::string_view* pieces, std::size_t count) override;
 
  private:
   ChannelTable& channels_;

@@ -238,17 +238,45 @@ char lineCheckDigit(std::string_view line) {
 }
 
 SetKind ElementSetReader::readPending(std::size_t place, ElementSet& set) {
+  SetKind kind;
+  if (readPeeked(place, kind, set)) return kind;
   FieldSource& source = source_;
   LineWindow& window = window_;
   if (!fillWindow(source, window)) return SetKind::kEndOfInput;
   while (!synchronised(window)) {
     if (!slide(source, window)) return SetKind::kEndOfInput;
   }
-  if (window.line1.size() != kLineLength || window.line2.size() != kLineLength) {
-    cutNameAndCatalog({window.nameLine, window.line1, window.line2}, set);
+  return keepSynchronised(place, {window.nameLine, window.line1, window.line2}, set);
+}
+
+bool ElementSetReader::readPeeked(std::size_t place, SetKind& kind, ElementSet& set) {
+  // The window's first steps on the pieces as they lie: two that are a set
+  // without a name line, or a name line and a set; anything else (fewer
+  // pieces, a slide) is left to the window.
+  std::string_view pieces[3];
+  const std::size_t count = source_.peekPieces(pieces, 3);
+  LineViews lines;
+  std::size_t used;
+  if (count >= 2 && lineOneAndTwo(pieces[0], pieces[1])) {
+    lines = {{}, pieces[0], pieces[1]};
+    used = 2;
+  } else if (count == 3 && lineOneAndTwo(pieces[1], pieces[2])) {
+    lines = {pieces[0], pieces[1], pieces[2]};
+    used = 3;
+  } else {
+    return false;
+  }
+  kind = keepSynchronised(place, lines, set);
+  source_.takePeekedPieces(pieces, used);
+  return true;
+}
+
+SetKind ElementSetReader::keepSynchronised(std::size_t place, const LineViews& lines, ElementSet& set) {
+  if (lines.line1.size() != kLineLength || lines.line2.size() != kLineLength) {
+    cutNameAndCatalog(lines, set);
     return SetKind::kRejected;
   }
-  keepPending(place, window);
+  keepPending(place, lines);
   return SetKind::kPending;
 }
 
@@ -262,15 +290,15 @@ void ElementSetReader::keepPlaces(std::size_t count) {
   longNames_.assign(count, Text());
 }
 
-void ElementSetReader::keepPending(std::size_t place, const LineWindow& window) {
+void ElementSetReader::keepPending(std::size_t place, const LineViews& lines) {
   char* const kept = pending_.data() + place * kPlaceBytes;
-  std::memcpy(kept, window.line1.data(), kLineLength);
-  std::memcpy(kept + kLineLength, window.line2.data(), kLineLength);
-  const std::size_t nameBytes = window.nameLine.size();
+  std::memcpy(kept, lines.line1.data(), kLineLength);
+  std::memcpy(kept + kLineLength, lines.line2.data(), kLineLength);
+  const std::size_t nameBytes = lines.nameLine.size();
   if (nameBytes <= kPlaceNameBytes) {
-    std::memcpy(kept + 2 * kLineLength + 2, window.nameLine.data(), nameBytes);
+    if (nameBytes > 0) std::memcpy(kept + 2 * kLineLength + 2, lines.nameLine.data(), nameBytes);
   } else {
-    longNames_[place] = window.nameLine;
+    longNames_[place] = lines.nameLine;
   }
   const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(nameBytes, kPlaceNameBytes + 1));
   std::memcpy(kept + 2 * kLineLength, &length, 2);

@@ -26,6 +26,20 @@ class FieldSource {
   virtual ~FieldSource() = default;
   virtual void nextField(Text& field) = 0;
   virtual bool exhausted() = 0;
+  // The next pieces, up to `most` (at most 3), as views, as far as the
+  // source can give them without reading on: the pieces nextField would
+  // give, fewer or none when it cannot tell (none by default). Consumes
+  // nothing; the views stay valid until the source is used again.
+  virtual std::size_t peekPieces(std::string_view* pieces, std::size_t most) {
+    (void)pieces;
+    (void)most;
+    return 0;
+  }
+  // Consumes the first `count` of the pieces peekPieces has just given.
+  virtual void takePeekedPieces(const std::string_view* pieces, std::size_t count) {
+    (void)pieces;
+    (void)count;
+  }
 };
 
 // The three pieces the reader looks at, in this order.
@@ -64,11 +78,19 @@ class ElementSetReader : public SetReader {
   // read on one thread and made on another as one run of bytes.
   static constexpr std::size_t kPlaceNameBytes = 176;
   static constexpr std::size_t kPlaceBytes = 2 * kLineLength + 2 + kPlaceNameBytes;
-  void keepPending(std::size_t place, const LineWindow& window);
+  void keepPending(std::size_t place, const LineViews& lines);
   LineViews pendingLines(std::size_t place) const;
 
-  // Every read fills the window afresh; it is kept so that its texts'
-  // storage serves the next read.
+  // A set whose pieces the source gives as views, and whose first two or
+  // three already are a set, is read from them; false leaves the source as
+  // it was, for the window.
+  bool readPeeked(std::size_t place, SetKind& kind, ElementSet& set);
+  // The window's set, or the peeked one: rejected for a line not 69 bytes
+  // long, otherwise kept in the place.
+  SetKind keepSynchronised(std::size_t place, const LineViews& lines, ElementSet& set);
+
+  // Every other read fills the window afresh; it is kept so that its
+  // texts' storage serves the next read.
   LineWindow window_;
   std::vector<char> pending_;
   std::vector<Text> longNames_;

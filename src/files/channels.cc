@@ -363,6 +363,45 @@ bool ChannelTable::atEndOf(int number) {
   return in.peek(files_) < 0;
 }
 
+std::size_t ChannelTable::peekLineFields(int number, std::string_view* fields, std::size_t most) {
+  Channel& in = inputChannel(number);
+  const char* const block = in.block.get();
+  std::size_t at = in.position;
+  const std::size_t filled = in.filled;
+  Channel::Skip skip = in.skip;
+  std::size_t count = 0;
+  for (; count < most; ++count) {
+    // The rest of the last line end and the spaces before the field, as
+    // skipLineEnd and readFieldFrom step over them, within the block.
+    if (skip == Channel::Skip::kOneThenLineFeeds && at < filled && (block[at] == '\r' || block[at] == '\n')) ++at;
+    if (skip != Channel::Skip::kNone) {
+      while (at < filled && block[at] == '\n') ++at;
+    }
+    while (at < filled && block[at] == ' ') ++at;
+    if (at >= filled || block[at] == '"') break;
+    // The field up to its line end, which the block must hold, before its
+    // 256th byte; the block's padding covers the scan's loads.
+    const char* const begin = block + at;
+    const char* const end = block + std::min(filled, at + kMaxFieldLength);
+    const char* const stop = findPlainDelimiter(begin, end);
+    if (stop == end || *stop == ',') break;
+    at = static_cast<std::size_t>(stop - block) + 1;
+    fields[count] = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    skip = *stop == '\r' ? Channel::Skip::kLineFeeds : Channel::Skip::kOneThenLineFeeds;
+  }
+  return count;
+}
+
+void ChannelTable::takePeekedFields(int number, const std::string_view* fields, std::size_t count) {
+  if (count == 0) return;
+  Channel& in = inputChannel(number);
+  // The last field's line end is stepped over as readFieldFrom steps over it.
+  const std::string_view last = fields[count - 1];
+  in.position = static_cast<std::size_t>(last.data() + last.size() - in.block.get());
+  in.skip = Channel::Skip::kNone;
+  in.consumeDelimiter(static_cast<unsigned char>(in.block[in.position]));
+}
+
 std::string_view ChannelTable::peekBytesFrom(int number, std::size_t wanted) {
   Channel& in = inputChannel(number);
   in.skipLineEnd(files_);

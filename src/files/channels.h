@@ -79,6 +79,17 @@ class ChannelTable {
   void readFieldFrom(int number, Text& field);  // the same, into `field`
   // Whether no byte can be read any more; reads nothing.
   bool atEndOf(int number);
+  // The next plain fields that end at a line end, up to `most` of them
+  // (at most 3), as far as the channel's block already holds them with
+  // their line ends: the fields readFieldFrom would give, leading spaces
+  // dropped, as views into the block. Stops before a field that begins with
+  // a double quote, ends at a comma, fills 255 bytes or runs past what the
+  // block holds. Reads, waits for and consumes nothing; the views stay valid
+  // until the next operation on the channel.
+  std::size_t peekLineFields(int number, std::string_view* fields, std::size_t most);
+  // Consumes the first `count` of the fields peekLineFields has just given,
+  // as reading them with readFieldFrom would.
+  void takePeekedFields(int number, const std::string_view* fields, std::size_t count);
 
   // The raw bytes of an Input channel, for readers that do not take fields.
   // Each view lies in the channel's block and stays valid until the next

@@ -64,11 +64,12 @@ struct RealFiles {
 };
 
 // The successive fields of an Input channel, each shown as "[field]", then
-// "$" once atEndOf is true, or "!" and the number a read raised.
-std::string fieldsOf(ChannelTable& channels, int number) {
+// "$" once atEndOf is true, or "!" and the number a read raised ("..."
+// after `most` fields).
+std::string fieldsOf(ChannelTable& channels, int number, std::size_t most = 1000) {
   std::string shown;
   Text field;
-  for (int reads = 0; reads < 1000; ++reads) {
+  for (std::size_t reads = 0; reads < most; ++reads) {
     if (channels.atEndOf(number)) return shown + "$";
     const int raised = raisedNumber([&] { channels.readFieldFrom(number, field); });
     if (raised != 0) return shown + "!" + std::to_string(raised);
@@ -144,6 +145,120 @@ TEST(ChannelFields, DoNotDependOnWhereTheSystemCutsTheReads) {
       channels.openChannel(1, "in.tle", ChannelMode::Input);
       EXPECT_EQ(fieldsOf(channels, 1), c.fields);
     }
+  }
+}
+
+// The same fields, shown the same way, as far as they can be peeked and
+// taken: at each step up to `most` fields are peeked and a drawn number of
+// them taken, and one is read with readFieldFrom when none is; now and then
+// the peeked fields are looked at again before any is taken.
+std::string fieldsPeekedOf(ChannelTable& channels, int number, std::mt19937& random, std::size_t& peeked,
+                           std::size_t most = 1000) {
+  std::string shown;
+  Text field;
+  for (std::size_t fields = 0; fields < most;) {
+    const std::size_t wanted = 1 + random() % 3;
+    std::string_view views[3];
+    std::size_t count = channels.peekLineFields(number, views, wanted);
+    if (count > wanted) return shown + "?" + std::to_string(count);
+    if (count > 0 && random() % 4 == 0) {
+      std::string_view again[3];
+      if (channels.peekLineFields(number, again, wanted) != count) return shown + "?again";
+      for (std::size_t i = 0; i < count; ++i) {
+        if (again[i] != views[i]) return shown + "?again";
+      }
+    }
+    const std::size_t taken = std::min(count == 0 ? 0 : random() % (count + 1), most - fields);
+    if (taken > 0) {
+      for (std::size_t i = 0; i < taken; ++i) shown += "[" + std::string(views[i]) + "]";
+      channels.takePeekedFields(number, views, taken);
+      peeked += taken;
+      fields += taken;
+      continue;
+    }
+    if (channels.atEndOf(number)) return shown + "$";
+    const int raised = raisedNumber([&] { channels.readFieldFrom(number, field); });
+    if (raised != 0) return shown + "!" + std::to_string(raised);
+    shown += "[" + field + "]";
+    ++fields;
+  }
+  return shown + "...";
+}
+
+// Files of the bytes that end, begin or spoil a field, with lines of plain
+// bytes between them, some of them near 255 bytes.
+std::vector<std::string> fieldByteFiles(std::mt19937& random, int count) {
+  const std::string bytes[] = {" ", ",", "\"", "\r", "\n", "\r\n", "\n\r", "\r\n\n", "\x1A", "A", "1 25544U", "\t"};
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    std::string file;
+    const int pieces = static_cast<int>(random() % 40);
+    for (int k = 0; k < pieces; ++k) {
+      if (random() % 3 == 0) {
+        const std::size_t length = random() % 8 == 0 ? 250 + random() % 10 : random() % 70;
+        file += std::string(length, static_cast<char>('B' + random() % 20));
+      } else {
+        file += bytes[random() % std::size(bytes)];
+      }
+    }
+    files.push_back(file);
+  }
+  return files;
+}
+
+TEST(ChannelFields, PeekedAndTakenAreTheFieldsAsRead) {
+  std::mt19937 random(20270103);
+  std::vector<std::string> files;
+  for (const auto& c : kFieldCases) files.emplace_back(c.bytes);
+  for (std::string& file : fieldByteFiles(random, 3000)) files.push_back(std::move(file));
+  std::size_t peeked = 0;
+  for (const std::size_t readLimit : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{100},
+                                      std::numeric_limits<std::size_t>::max()}) {
+    for (const std::string& file : files) {
+      SCOPED_TRACE(::testing::PrintToString(file) + " read " + std::to_string(readLimit) + " bytes at a time");
+      MemoryFileSystem memory;
+      memory.readLimit = readLimit;
+      memory.files["in.tle"] = file;
+      std::string expected;
+      {
+        ChannelTable channels(memory);
+        channels.openChannel(1, "in.tle", ChannelMode::Input);
+        expected = fieldsOf(channels, 1);
+      }
+      ChannelTable channels(memory);
+      channels.openChannel(1, "in.tle", ChannelMode::Input);
+      ASSERT_EQ(fieldsPeekedOf(channels, 1, random, peeked), expected);
+    }
+  }
+  EXPECT_GT(peeked, 10000u);  // the fields peeked, not only read
+}
+
+TEST(ChannelFields, PeekedAcrossTheBlocksOfALargeFile) {
+  // Three-line sets and longer lines over several blocks, the sets moved
+  // on by one byte each time, so that every field's end meets a block's end
+  // at some offset.
+  std::mt19937 random(2027);
+  std::string sets;
+  while (sets.size() < 3 * kInputBlockSize) {
+    sets += "NAME " + std::string(random() % 30, 'N') + "\r\n" +
+            "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\r\n" +
+            "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537" + (random() % 2 ? "\n" : "\r\n");
+  }
+  for (std::size_t shift = 0; shift < 80; ++shift) {
+    SCOPED_TRACE(shift);
+    MemoryFileSystem memory;
+    memory.files["in.tle"] = std::string(shift, 'x') + "\r\n" + sets;
+    std::string expected;
+    {
+      ChannelTable channels(memory);
+      channels.openChannel(1, "in.tle", ChannelMode::Input);
+      expected = fieldsOf(channels, 1, 100000);
+    }
+    ChannelTable channels(memory);
+    channels.openChannel(1, "in.tle", ChannelMode::Input);
+    std::size_t peeked = 0;
+    ASSERT_EQ(fieldsPeekedOf(channels, 1, random, peeked, 100000), expected);
+    EXPECT_GT(peeked, 0u);
   }
 }
 
