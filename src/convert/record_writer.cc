@@ -126,7 +126,11 @@ GeneralTextBuffer decayGeneralText(float decay) {
   return text;
 }
 
-std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentricity, const GeneralTextBuffer& decay) {
+// What the eccentricity's general text adds: the record shows the
+// eccentricity through its picture, so that text is summed, never laid out.
+unsigned eccentricitySum(const ElementSet& set) { return generalTextChecksumSum<1, 2>(set.eccentricity); }
+
+std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& decay) {
   // Every text adds zero or more, so the sum stays within 16 bits all the
   // way if it ends within them: the bound is looked at once. The texts cut
   // from the lines mostly have their columns' widths.
@@ -137,20 +141,18 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& eccentri
   lanes.addOfWidth<4>(set.elementSetText);
   lanes.addOfWidth<8>(set.inclinationText);
   lanes.addOfWidth<8>(set.nodeText);
-  lanes.addInRoom(eccentricity.bytes, eccentricity.length);
   lanes.addOfWidth<8>(set.perigeeText);
   lanes.addOfWidth<8>(set.anomalyText);
   lanes.addOfWidth<11>(set.motionText);
   lanes.addInRoom(decay.bytes, decay.length);
   lanes.addOfWidth<5>(set.revText);
-  const std::uint64_t sum = lanes.total() + 2;  // and the "+" of the decay line
+  const std::uint64_t sum = lanes.total() + eccentricitySum(set) + 2;  // and the "+" of the decay line
   return boundedChecksum(static_cast<std::int64_t>(sum));
 }
 
 void putRecord(RecordBytes& out, const ElementSet& set) {
-  const GeneralTextBuffer eccentricity = formatGeneralToBuffer(set.eccentricity);
   const GeneralTextBuffer decay = decayGeneralText(set.decay);
-  const std::int16_t checksum = checksumOf(set, eccentricity, decay);
+  const std::int16_t checksum = checksumOf(set, decay);
 
   out.put("Satellite: ");
   out.put(set.recordName);
@@ -188,7 +190,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
 Text decayRateText(float decay) { return Text(decayGeneralText(decay).view()); }
 
 std::int16_t recordChecksum(const ElementSet& set) {
-  return checksumOf(set, formatGeneralToBuffer(set.eccentricity), decayGeneralText(set.decay));
+  return checksumOf(set, decayGeneralText(set.decay));
 }
 
 char* putRecord(char* out, const ElementSet& set) {

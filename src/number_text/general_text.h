@@ -162,6 +162,40 @@ inline std::uint32_t fourDigitWord(std::uint32_t x) {
   return v | 0x30303030U;
 }
 
+// The sum of the decimal digits of a whole number.
+inline unsigned decimalDigitSum(std::uint64_t whole) {
+  unsigned sum = 0;
+  for (;;) {
+    const QuotientAndRemainder split = divideByPowerOfTen(whole, 8);
+    const std::uint64_t values = eightDigitWord(static_cast<std::uint32_t>(split.remainder)) - 0x3030303030303030ULL;
+    sum += static_cast<unsigned>((values * 0x0101010101010101ULL) >> 56);  // the eight bytes added up
+    if (split.quotient == 0) return sum;
+    whole = split.quotient;
+  }
+}
+
+// What the general text of a value adds to a checksum that counts a digit
+// as its value, "-" as `minus` and "+" as `plus` (checksumSum of the text),
+// without laying the text out: the general digits' sum, the sign in front,
+// and in the exponent form the exponent's sign and digits. Its zeros, its
+// point and its blanks add nothing. Raises error 6 for a value that is not
+// finite, as the text does.
+template <unsigned minus, unsigned plus>
+unsigned generalTextChecksumSum(Extended value) {
+  const GeneralWholeDigits general = generateWholeDigits(value);
+  const int count = decimalLength(general.digits);
+  const int exponent = general.exponent;
+  unsigned sum = decimalDigitSum(general.digits) + (general.negative ? minus : 0);
+  // The layout's exponent forms: beyond 16 integer digits, or beyond 16
+  // digits after the point.
+  if (exponent > 0 && count + 1 + exponent > 17) {
+    sum += plus + decimalDigitSum(static_cast<std::uint64_t>(count + exponent - 1));
+  } else if (exponent < -16) {
+    sum += minus + decimalDigitSum(static_cast<std::uint64_t>(-exponent - count + 1));
+  }
+  return sum;
+}
+
 // The general text in a buffer of its own, for the paths that run several
 // times per element set and must not allocate (the pictures, the record).
 // 32 bytes hold the longest text of any extended value: a sign, 17 digits, a

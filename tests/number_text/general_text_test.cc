@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "number_text/digit_lanes.h"
 #include "number_text/field_values.h"
+#include "number_text/random_widths.h"
 #include "support/test_support.h"
 
 namespace tleconv {
@@ -210,6 +213,48 @@ TEST(FormatGeneral, SeventeenDigitsAreLaidOutLikeAnyOther) {
   EXPECT_EQ(fraction.digits, "10000000000000000");
   EXPECT_EQ(fraction.exponent, -17);
   EXPECT_EQ(showBlanks(formatGeneral(0.09999999999999999999L)), "_1E-001");
+}
+
+// What a general text adds to a checksum, without the text, is what the
+// text's bytes add, in both checksums' weights: for values of every width
+// and magnitude, whole ones, the edges of both forms, the seventeen-digit
+// roundings, and eccentricities as the reader makes them.
+template <unsigned minus, unsigned plus>
+void expectTheTextsChecksumSum(Extended value) {
+  const Text text = formatGeneral(value);
+  ASSERT_EQ((generalTextChecksumSum<minus, plus>(value)), (checksumSumScalar<minus, plus>(text)))
+      << '"' << text << '"';
+}
+
+TEST(GeneralTextChecksumSum, IsWhatTheTextsBytesAdd) {
+  std::vector<Extended> values = {0,     -0.0L,  1,      -1,     0.5L,   -0.75L, 0.1L,   0.05L, 1E15L, 1E16L, 1E17L,
+                                  -1E20, 1E300L, 5E-324, 1E-16L, 1E-17L, 1E-18L, 1E-36L, 1E-37L, 1E-999L, 1E999L,
+                                  9999999999999999.75L, 0.09999999999999999999L, 12345678901234568.0, 123456.789L};
+  for (int exponent = -40; exponent <= 40; ++exponent) {
+    const Extended power = std::pow(10.0L, exponent);
+    for (const Extended near : {power, -power, std::nextafter(power, 0.0L), std::nextafter(power, 1E4000L),
+                                static_cast<Extended>(static_cast<double>(power))}) {
+      values.push_back(near);
+    }
+  }
+  for (int whole = 0; whole < 100000; whole += 7) values.push_back(whole);
+  std::mt19937_64 random(20270103);
+  for (int i = 0; i < 20000; ++i) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%07d", static_cast<int>(random() % 10000000));
+    values.push_back(eccentricityOf(digits));
+  }
+  for (const Extended value : values) {
+    expectTheTextsChecksumSum<1, 2>(value);
+    expectTheTextsChecksumSum<1, 0>(value);
+  }
+  for (int i = 0; i < 100000; ++i) {
+    testing::checkEachWidth(random(), random, [](Extended value) {
+      expectTheTextsChecksumSum<1, 2>(value);
+      expectTheTextsChecksumSum<3, 7>(value);
+    });
+  }
+  EXPECT_RAISES(kOverflow, (generalTextChecksumSum<1, 2>(std::numeric_limits<Extended>::infinity())));
 }
 
 TEST(GeneralDigits, GivesTheDigitsAndTheirExponent) {
