@@ -33,6 +33,12 @@ std::string_view catalogField(std::string_view line) { return columns(line, kCat
 // alone (a catalog number as a line holds it) reads as the whole number they
 // spell, which is zero only when every digit is; any other field is parsed.
 bool readsAsNonZero(std::string_view field) {
+  if (field.size() == kCatalogWidth) {
+    // The usual field: five digits, looked at at once.
+    const ShortTextLanes lanes(field.data(), kCatalogWidth);
+    constexpr unsigned kFieldLanes = 0xFFFFu << (16 - kCatalogWidth) & 0xFFFFu;
+    if (lanes.digits() == kFieldLanes) return lanes.equalTo('0') != kFieldLanes;
+  }
   bool anyNonZero = false;
   for (const char c : field) {
     if (c < '0' || c > '9') return parseNumber(field) != 0;

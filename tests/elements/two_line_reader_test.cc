@@ -331,6 +331,20 @@ TEST(ElementSetReader, CatalogNumbersThatAreNeitherNonZeroNorAlphaFiveNeverSynch
   }
 }
 
+TEST(ElementSetReader, CatalogFieldsOfDigitsAndBlanksSynchroniseWhenTheyReadAsNonZero) {
+  // Every field of five of these bytes, in either line: a set is found
+  // exactly when parseNumber of the field is not zero.
+  constexpr char kBytes[] = {'0', '1', '9', ' ', '.'};
+  for (int k = 0; k < 5 * 5 * 5 * 5 * 5; ++k) {
+    std::string columns;
+    for (int i = 0, rest = k; i < 5; ++i, rest /= 5) columns.push_back(kBytes[rest % 5]);
+    SCOPED_TRACE('"' + columns + '"');
+    const bool nonZero = parseNumber(columns) != 0;
+    EXPECT_EQ(readAll({kIssName, patched(kIssLine1, 3, columns), kIssLine2}).size(), nonZero ? 1u : 0u);
+    EXPECT_EQ(readAll({kIssName, kIssLine1, patched(kIssLine2, 3, columns)}).size(), nonZero ? 1u : 0u);
+  }
+}
+
 TEST(ElementSetReader, AlphaFiveCatalogNumbersSynchroniseAndAreDecoded) {
   struct Case {
     const char* line1;  // columns 3 to 7 of each line
