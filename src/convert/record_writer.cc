@@ -12,16 +12,16 @@
 namespace tleconv {
 namespace {
 
-// The pictures of the record's values, their shapes fixed.
-// A field's value with its text goes through the picture that shows the
-// plain texts from their bytes (every field but the eccentricity, whose value
-// is not that of its text, and the checksum, which has none).
+// The pictures of the record's values, their shapes fixed. A field's value
+// with its text goes through the picture that shows the plain texts from
+// their bytes (every field but the eccentricity, whose value is not that of
+// its text); the checksum, a whole number, through that of its digits.
 constexpr auto kEpochPicture = &putFixedPictureOfField<6, 8>;          // "######.########"
 constexpr auto kAnglePicture = &putFixedPictureOfField<5, 4>;          // "#####.####"
 constexpr auto kEccentricityPicture = &putFixedPictureOfDouble<4, 7>;  // "####.#######"
 constexpr auto kMotionPicture = &putFixedPictureOfField<5, 8>;         // "#####.########"
 constexpr auto kRevolutionPicture = &putFixedPictureOfField<5, 0>;     // "#####"
-constexpr auto kWholePicture = &putFixedPictureOfDouble<5, 0>;         // "#####"
+constexpr auto kChecksumPicture = &putFixedPictureOfWhole<5>;          // "#####"
 
 constexpr int kDecayColumns = 15;  // the decay text ends in the record's value column
 
@@ -47,8 +47,8 @@ class RecordBytes {
   }
   // (Every value of the record is stored as a double, or is a whole
   // number a double holds exactly: its picture reads its bits.)
-  template <auto putThePicture>
-  void picture(double value) {
+  template <auto putThePicture, typename Value>
+  void picture(Value value) {
     at_ = putThePicture(at_, value);
   }
   template <auto putThePicture>
@@ -60,8 +60,8 @@ class RecordBytes {
     *at_++ = '\n';
   }
   // One record line: label, blanks, value through a picture, unit, CR LF.
-  template <auto putThePicture>
-  void line(std::string_view label, int count, double value, std::string_view unit = {}) {
+  template <auto putThePicture, typename Value>
+  void line(std::string_view label, int count, Value value, std::string_view unit = {}) {
     put(label);
     blanks(count);
     picture<putThePicture>(value);
@@ -181,7 +181,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.put(" rev/day^2");
   out.lineEnd();
   out.fieldLine<kRevolutionPicture>("Epoch rev:", 11, set.rev, set.revText);
-  out.line<kWholePicture>("Checksum:", 12, checksum);
+  out.line<kChecksumPicture>("Checksum:", 12, static_cast<std::uint32_t>(checksum));  // 0 to 32767
   out.lineEnd();
 }
 

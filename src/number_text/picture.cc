@@ -394,6 +394,20 @@ char* putFixedPictureOfField(char* out, double value, std::string_view text) {
   return putPictureOf(out, kField, value);
 }
 
+template <int IntegerPositions>
+char* putFixedPictureOfWhole(char* out, std::uint32_t whole) {
+  static_assert(IntegerPositions >= 1 && IntegerPositions <= 8);
+  // The eight digits with their leading zeros, the first in the lowest
+  // byte; the zeros before the first digit (a lone 0 stays) become blanks,
+  // and the last IntegerPositions bytes are the field.
+  const int leading = 8 - decimalLength(whole);
+  const std::uint64_t zeros = leading > 0 ? ~std::uint64_t{0} >> (8 * (8 - leading)) : 0;
+  const std::uint64_t word = (eightDigitWord(whole) & ~zeros) | (kEightBlanks & zeros);
+  const std::uint64_t field = word >> (8 * (8 - IntegerPositions));
+  std::memcpy(out, &field, 8);
+  return out + IntegerPositions;
+}
+
 // The fixed pictures the program uses: those of the record.
 template char* putFixedPicture<6, 8>(char*, Extended);
 template char* putFixedPicture<5, 4>(char*, Extended);
@@ -409,6 +423,7 @@ template char* putFixedPictureOfField<6, 8>(char*, double, std::string_view);
 template char* putFixedPictureOfField<5, 4>(char*, double, std::string_view);
 template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
 template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
+template char* putFixedPictureOfWhole<5>(char*, std::uint32_t);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];

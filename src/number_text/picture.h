@@ -9,6 +9,7 @@
 // otherwise.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/extended.h"
@@ -77,6 +78,14 @@ extern template char* putFixedPictureOfField<6, 8>(char*, double, std::string_vi
 extern template char* putFixedPictureOfField<5, 4>(char*, double, std::string_view);
 extern template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
 extern template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
+
+// The same for a whole number below 10^IntegerPositions, at most 8
+// positions (the record's checksum): its digits right-aligned, blanks before
+// them, from the number itself (the bytes of putFixedPicture<IntegerPositions,
+// 0> of it). May write up to 8 bytes at `out`; returns the picture's end.
+template <int IntegerPositions>
+char* putFixedPictureOfWhole(char* out, std::uint32_t whole);
+extern template char* putFixedPictureOfWhole<5>(char*, std::uint32_t);
 
 // A text through the text picture "&": the text itself, cut to 255 bytes.
 // Another picture raises error 5.

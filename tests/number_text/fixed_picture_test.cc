@@ -123,5 +123,19 @@ TEST(PutFixedPictureOfField, GivesTheBytesOfThePictureOfTheValue) {
   expectTheFieldPicture<5, 0>(texts);
 }
 
+TEST(PutFixedPictureOfWhole, GivesTheBytesOfThePictureOfTheNumber) {
+  // Every whole number the picture holds, and no byte written past the 8
+  // it may use.
+  for (std::uint32_t whole = 0; whole < 100000; ++whole) {
+    char alone[kMaxPictureLength];
+    const std::string expected(alone, putFixedPicture<5, 0>(alone, whole));
+    char room[16];
+    std::memset(room, 0x7F, sizeof room);
+    char* const end = putFixedPictureOfWhole<5>(room, whole);
+    ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), expected) << whole;
+    for (std::size_t at = 8; at < sizeof room; ++at) ASSERT_EQ(room[at], 0x7F) << whole;
+  }
+}
+
 }  // namespace
 }  // namespace tleconv
