@@ -52,13 +52,4 @@ inline ShortLanes loadShortLanes(const char* bytes, std::size_t n) {
   return lanes;
 }
 
-// The eight digit values 0 to 9 of a word, the first in the lowest lane, as
-// the number they spell with the first digit leading. Each step joins
-// neighbouring lanes (2, then 4, then 8 digits); no sum leaves its lane.
-inline std::uint64_t eightDigitsValue(std::uint64_t v) {
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-}
-
 }  // namespace tleconv

@@ -59,9 +59,18 @@ class ShortTextLanes {
       const __m128i moved = _mm_slli_si128(_mm_and_si128(values, beforePoint), 1);
       values = _mm_or_si128(moved, _mm_andnot_si128(beforePoint, values));
     }
-    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(values));
-    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)));
-    return (low != 0 ? eightDigitsValue(low) * 100'000'000 : 0) + eightDigitsValue(high);
+    // Neighbouring lanes joined in three multiply-adds: 16 digits to 8
+    // numbers of two (in 16 bits), to 4 of four, to 2 of eight (in 32 bits).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tensAndUnits = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(values, zero), tensAndUnits),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), tensAndUnits));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i octets =
+        _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(octets));
+    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octets, 4)));
+    return std::uint64_t{high} * 100'000'000 + low;
   }
 
  private:
