@@ -56,8 +56,8 @@ class RecordBytes {
     at_ = putThePicture(at_, value, text);
   }
   void lineEnd() {
-    *at_++ = '\r';
-    *at_++ = '\n';
+    std::memcpy(at_, "\r\n", 2);
+    at_ += 2;
   }
   // One record line: label, blanks, value through a picture, unit, CR LF.
   template <auto putThePicture, typename Value>

@@ -69,7 +69,7 @@ bool synchronised(const LineWindow& window) { return lineOneAndTwo(window.line1,
 // stored in double precision. Only a store that is not finite can have
 // recorded a failure, which is then raised at once.
 template <std::size_t width>
-double parseToDouble(std::string_view text) {
+[[gnu::always_inline]] inline double parseToDouble(std::string_view text) {
   const double value = storeDouble(parseNumberOfWidth<width>(text));
   if (!std::isfinite(value)) [[unlikely]]
     checkFloat();
@@ -159,7 +159,7 @@ void cutDecay(std::string_view line1, Text& decayText) {
 void cutCatalog(std::string_view line1, Text& catalogText) {
   const std::string_view field = catalogField(line1);
   if (!mayBeAlphaFive(field) || !isAlphaFiveCatalog(field)) {
-    catalogText.assign(field);
+    cutField<kCatalogWidth>(line1, kCatalogColumn, catalogText);
     return;
   }
   decodeAlphaFive(field, catalogText);
