@@ -14,11 +14,11 @@ namespace {
 
 // The pictures of the record's values, their shapes fixed. A field's value
 // with its text goes through the picture that shows the plain texts from
-// their bytes (every field but the eccentricity, whose value is not that of
-// its text); the checksum, a whole number, through that of its digits.
+// their bytes; the eccentricity, its digits divided, through that of its
+// digits; the checksum, a whole number, through that of the number.
 constexpr auto kEpochPicture = &putFixedPictureOfField<6, 8>;          // "######.########"
 constexpr auto kAnglePicture = &putFixedPictureOfField<5, 4>;          // "#####.####"
-constexpr auto kEccentricityPicture = &putFixedPictureOfDouble<4, 7>;  // "####.#######"
+constexpr auto kEccentricityPicture = &putFixedPictureOfDigits<4, 7>;  // "####.#######"
 constexpr auto kMotionPicture = &putFixedPictureOfField<5, 8>;         // "#####.########"
 constexpr auto kRevolutionPicture = &putFixedPictureOfField<5, 0>;     // "#####"
 constexpr auto kChecksumPicture = &putFixedPictureOfWhole<5>;          // "#####"
@@ -169,7 +169,7 @@ void putRecord(RecordBytes& out, const ElementSet& set) {
   out.lineEnd();
   out.fieldLine<kAnglePicture>("Inclination:", 4, set.inclination, set.inclinationText, " deg");
   out.fieldLine<kAnglePicture>("RA of node:", 5, set.node, set.nodeText, " deg");
-  out.line<kEccentricityPicture>("Eccentricity: ", 0, set.eccentricity);
+  out.fieldLine<kEccentricityPicture>("Eccentricity: ", 0, set.eccentricity, set.eccentricityText);
   out.fieldLine<kAnglePicture>("Arg of perigee: ", 0, set.perigee, set.perigeeText, " deg");
   out.fieldLine<kAnglePicture>("Mean anomaly:   ", 0, set.anomaly, set.anomalyText, " deg");
   out.fieldLine<kMotionPicture>("Mean motion:", 0, set.motion, set.motionText, " rev/day");

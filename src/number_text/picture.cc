@@ -394,6 +394,28 @@ char* putFixedPictureOfField(char* out, double value, std::string_view text) {
   return putPictureOf(out, kField, value);
 }
 
+// Such a value's units are N within N x 2^-50, below 10^7 x 2^-50 (9E-9)
+// for seven decimals: the picture's rounding of it is N units, which show
+// as "0." and the digits, with their leading zeros.
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfDigits(char* out, double value, std::string_view digits) {
+  constexpr PictureField kField = fixedField<IntegerPositions, FractionPositions>();
+  static_assert(FractionPositions >= 1 && FractionPositions <= 7 && kField.width <= 16);
+  if (digits.size() == FractionPositions) {
+    const ShortTextLanes lanes(digits.data(), FractionPositions);
+    constexpr unsigned kDigitLanes = 0xFFFFu << (16 - FractionPositions) & 0xFFFFu;
+    if (lanes.digits() == kDigitLanes) {
+      // Blanks, "0." in front of the digits' lanes, the field's last byte
+      // moved to lane width - 1.
+      const __m128i front = _mm_setr_epi8(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', '.');
+      const __m128i field = _mm_or_si128(_mm_srli_si128(front, FractionPositions), lanes.bytes());
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(field, 16 - kField.width));
+      return out + kField.width;
+    }
+  }
+  return putPictureOf(out, kField, value);
+}
+
 template <int IntegerPositions>
 char* putFixedPictureOfWhole(char* out, std::uint32_t whole) {
   static_assert(IntegerPositions >= 1 && IntegerPositions <= 8);
@@ -424,6 +446,7 @@ template char* putFixedPictureOfField<5, 4>(char*, double, std::string_view);
 template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
 template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
 template char* putFixedPictureOfWhole<5>(char*, std::uint32_t);
+template char* putFixedPictureOfDigits<4, 7>(char*, double, std::string_view);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];

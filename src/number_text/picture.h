@@ -79,6 +79,16 @@ extern template char* putFixedPictureOfField<5, 4>(char*, double, std::string_vi
 extern template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
 extern template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
 
+// The same for a value within 2^-50 of its size of N / 10^FractionPositions,
+// N the whole number that `digits`, FractionPositions bytes, spell (an
+// eccentricity, its seven digits divided by ten seven times): digits alone
+// show as "0", the point and themselves, right-aligned; any other text, as
+// the value does (the bytes of putFixedPictureOfDouble of it). May write up
+// to 16 bytes at `out`; returns the picture's end.
+template <int IntegerPositions, int FractionPositions>
+char* putFixedPictureOfDigits(char* out, double value, std::string_view digits);
+extern template char* putFixedPictureOfDigits<4, 7>(char*, double, std::string_view);
+
 // The same for a whole number below 10^IntegerPositions, at most 8
 // positions (the record's checksum): its digits right-aligned, blanks before
 // them, from the number itself (the bytes of putFixedPicture<IntegerPositions,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "number_text/field_values.h"
 #include "number_text/general_text.h"
 #include "number_text/parse_number.h"
 #include "number_text/picture.h"
@@ -121,6 +123,33 @@ TEST(PutFixedPictureOfField, GivesTheBytesOfThePictureOfTheValue) {
   expectTheFieldPicture<5, 4>(texts);
   expectTheFieldPicture<5, 8>(texts);
   expectTheFieldPicture<5, 0>(texts);
+}
+
+// An eccentricity's picture from its digits is that of its value: every
+// seven-digit text (every 61st in the slow builds), and texts of other
+// lengths and bytes, which the value shows.
+TEST(PutFixedPictureOfDigits, GivesTheBytesOfThePictureOfTheEccentricity) {
+  const auto expectTheSame = [](const std::string& digits) {
+    const double value = testing::eccentricityOf(digits);
+    char alone[kMaxPictureLength];
+    const std::string expected(alone, putFixedPictureOfDouble<4, 7>(alone, value));
+    char room[kMaxPictureLength + 8];
+    std::memset(room, 0x7F, sizeof room);
+    char* const end = putFixedPictureOfDigits<4, 7>(room, value, digits);
+    ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), expected) << '"' << digits << '"';
+    for (std::size_t at = 16; at < sizeof room; ++at) ASSERT_EQ(room[at], 0x7F) << '"' << digits << '"';
+  };
+  const int stride = testing::kSlowBuild ? 61 : 1;
+  char digits[8];
+  for (int n = 0; n < 10'000'000; n += n < 1000 || n > 9'999'000 ? 1 : stride) {
+    std::snprintf(digits, sizeof digits, "%07d", n);
+    expectTheSame(digits);
+    if (HasFatalFailure()) return;
+  }
+  for (const char* other : {"", "0", "000670", "00067030", " 006703", "000670 ", "-006703", "0006.03", "+006703",
+                            "00O6703", "9999999E"}) {
+    expectTheSame(other);
+  }
 }
 
 TEST(PutFixedPictureOfWhole, GivesTheBytesOfThePictureOfTheNumber) {
