@@ -150,7 +150,7 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& decay) {
   return boundedChecksum(static_cast<std::int64_t>(sum));
 }
 
-void putRecord(RecordBytes& out, const ElementSet& set) {
+[[gnu::always_inline]] inline void putRecord(RecordBytes& out, const ElementSet& set) {
   const GeneralTextBuffer decay = decayGeneralText(set.decay);
   const std::int16_t checksum = checksumOf(set, decay);
 
