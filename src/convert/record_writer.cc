@@ -30,38 +30,38 @@ class RecordBytes {
  public:
   explicit RecordBytes(char* room) : at_(room) {}
 
-  void put(std::string_view text) {
+  [[gnu::always_inline]] void put(std::string_view text) {
     if (text.empty()) return;  // an empty view may hold no pointer at all
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
   }
-  void blanks(int count) {
+  [[gnu::always_inline]] void blanks(int count) {
     std::memset(at_, ' ', static_cast<std::size_t>(count));
     at_ += count;
   }
   // Up to 16 blanks, in one store of 16 (the room holds far more than a
   // record, and what follows overwrites the rest).
-  void fewBlanks(int count) {
+  [[gnu::always_inline]] void fewBlanks(int count) {
     std::memcpy(at_, "                ", 16);
     at_ += count;
   }
   // (Every value of the record is stored as a double, or is a whole
   // number a double holds exactly: its picture reads its bits.)
   template <auto putThePicture, typename Value>
-  void picture(Value value) {
+  [[gnu::always_inline]] void picture(Value value) {
     at_ = putThePicture(at_, value);
   }
   template <auto putThePicture>
-  void picture(double value, std::string_view text) {
+  [[gnu::always_inline]] void picture(double value, std::string_view text) {
     at_ = putThePicture(at_, value, text);
   }
-  void lineEnd() {
+  [[gnu::always_inline]] void lineEnd() {
     std::memcpy(at_, "\r\n", 2);
     at_ += 2;
   }
   // One record line: label, blanks, value through a picture, unit, CR LF.
   template <auto putThePicture, typename Value>
-  void line(std::string_view label, int count, Value value, std::string_view unit = {}) {
+  [[gnu::always_inline]] void line(std::string_view label, int count, Value value, std::string_view unit = {}) {
     put(label);
     blanks(count);
     picture<putThePicture>(value);
@@ -70,7 +70,8 @@ class RecordBytes {
   }
   // The same for a field's value and its text.
   template <auto putThePicture>
-  void fieldLine(std::string_view label, int count, double value, std::string_view text, std::string_view unit = {}) {
+  [[gnu::always_inline]] void fieldLine(std::string_view label, int count, double value, std::string_view text,
+                                         std::string_view unit = {}) {
     put(label);
     blanks(count);
     picture<putThePicture>(value, text);

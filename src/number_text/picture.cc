@@ -1,13 +1,9 @@
 #include "number_text/picture.h"
 
-#include <emmintrin.h>
-
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "base/errors.h"
-#include "number_text/digit_lanes.h"
 #include "number_text/general_text.h"
 
 namespace tleconv {
@@ -359,77 +355,6 @@ char* putFixedPictureOfDouble(char* out, double value) {
   return putPictureOf(out, kField, value);
 }
 
-// The value of a field whose text has the plain shape is M / 10^F for the
-// whole number M its digits spell without the point and F the picture's
-// decimals, rounded once to the extended format and once to a double: less
-// than 1.2E-16 of it away, so with M below 10^14 (six integer positions and
-// eight decimals at the most) within 0.012 of a unit of the picture's last
-// place. The picture's rounding of the value is then M units, and its
-// layout that of the text's non-blank bytes, right-aligned.
-template <int IntegerPositions, int FractionPositions>
-char* putFixedPictureOfField(char* out, double value, std::string_view text) {
-  constexpr PictureField kField = fixedField<IntegerPositions, FractionPositions>();
-  static_assert(kField.width <= 16 && IntegerPositions + FractionPositions <= 14);
-  constexpr int kPointLane = FractionPositions > 0 ? 15 - FractionPositions : 16;  // the text ends in lane 15
-  constexpr unsigned kPoint = FractionPositions > 0 ? 1u << kPointLane : 0;
-  const std::size_t n = text.size();
-  if (n - 1 < 16) {
-    const ShortTextLanes lanes(text.data(), n);
-    // The blanks, the lanes before the text among them, all in front; the
-    // one point where the decimals put it; every other lane a digit.
-    const unsigned blanks = lanes.equalTo(' ') | ((1u << (16 - n)) - 1);
-    const unsigned point = lanes.equalTo('.');
-    const int first = std::countr_one(blanks);  // the lane of the first integer digit (blanks all in front)
-    const int integerDigits = kPointLane - first;
-    if ((lanes.digits() | blanks | point) == 0xFFFF && point == kPoint && (blanks & (blanks + 1)) == 0 &&
-        integerDigits >= 1 && integerDigits <= IntegerPositions &&
-        (integerDigits == 1 || text[static_cast<std::size_t>(first) - (16 - n)] != '0')) {
-      // The lanes before the text become blanks; the field's last byte
-      // moves to lane width - 1, and the blanks that do not fit drop out.
-      const __m128i field = _mm_srli_si128(_mm_max_epu8(lanes.bytes(), _mm_set1_epi8(' ')), 16 - kField.width);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), field);
-      return out + kField.width;
-    }
-  }
-  return putPictureOf(out, kField, value);
-}
-
-// Such a value's units are N within N x 2^-50, below 10^7 x 2^-50 (9E-9)
-// for seven decimals: the picture's rounding of it is N units, which show
-// as "0." and the digits, with their leading zeros.
-template <int IntegerPositions, int FractionPositions>
-char* putFixedPictureOfDigits(char* out, double value, std::string_view digits) {
-  constexpr PictureField kField = fixedField<IntegerPositions, FractionPositions>();
-  static_assert(FractionPositions >= 1 && FractionPositions <= 7 && kField.width <= 16);
-  if (digits.size() == FractionPositions) {
-    const ShortTextLanes lanes(digits.data(), FractionPositions);
-    constexpr unsigned kDigitLanes = 0xFFFFu << (16 - FractionPositions) & 0xFFFFu;
-    if (lanes.digits() == kDigitLanes) {
-      // Blanks, "0." in front of the digits' lanes, the field's last byte
-      // moved to lane width - 1.
-      const __m128i front = _mm_setr_epi8(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', '.');
-      const __m128i field = _mm_or_si128(_mm_srli_si128(front, FractionPositions), lanes.bytes());
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(field, 16 - kField.width));
-      return out + kField.width;
-    }
-  }
-  return putPictureOf(out, kField, value);
-}
-
-template <int IntegerPositions>
-char* putFixedPictureOfWhole(char* out, std::uint32_t whole) {
-  static_assert(IntegerPositions >= 1 && IntegerPositions <= 8);
-  // The eight digits with their leading zeros, the first in the lowest
-  // byte; the zeros before the first digit (a lone 0 stays) become blanks,
-  // and the last IntegerPositions bytes are the field.
-  const int leading = 8 - decimalLength(whole);
-  const std::uint64_t zeros = leading > 0 ? ~std::uint64_t{0} >> (8 * (8 - leading)) : 0;
-  const std::uint64_t word = (eightDigitWord(whole) & ~zeros) | (kEightBlanks & zeros);
-  const std::uint64_t field = word >> (8 * (8 - IntegerPositions));
-  std::memcpy(out, &field, 8);
-  return out + IntegerPositions;
-}
-
 // The fixed pictures the program uses: those of the record.
 template char* putFixedPicture<6, 8>(char*, Extended);
 template char* putFixedPicture<5, 4>(char*, Extended);
@@ -441,12 +366,6 @@ template char* putFixedPictureOfDouble<5, 4>(char*, double);
 template char* putFixedPictureOfDouble<4, 7>(char*, double);
 template char* putFixedPictureOfDouble<5, 8>(char*, double);
 template char* putFixedPictureOfDouble<5, 0>(char*, double);
-template char* putFixedPictureOfField<6, 8>(char*, double, std::string_view);
-template char* putFixedPictureOfField<5, 4>(char*, double, std::string_view);
-template char* putFixedPictureOfField<5, 8>(char*, double, std::string_view);
-template char* putFixedPictureOfField<5, 0>(char*, double, std::string_view);
-template char* putFixedPictureOfWhole<5>(char*, std::uint32_t);
-template char* putFixedPictureOfDigits<4, 7>(char*, double, std::string_view);
 
 Text formatPicture(std::string_view picture, Extended value) {
   char bytes[kMaxPictureLength];
