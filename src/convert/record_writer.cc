@@ -137,8 +137,8 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& decay) {
   // from the lines mostly have their columns' widths.
   RecordChecksumLanes lanes;
   lanes.add(set.nameLine);  // the name line, not the marked name
-  lanes.add(set.catalogText);
-  lanes.add(set.epochText);
+  lanes.addOfWidth<5>(set.catalogText);
+  lanes.addOfWidth<15>(set.epochText);  // with its "1"; 14 bytes without
   lanes.addOfWidth<4>(set.elementSetText);
   lanes.addOfWidth<8>(set.inclinationText);
   lanes.addOfWidth<8>(set.nodeText);

@@ -213,8 +213,13 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   // The eccentricity's digits divided by ten once per digit, each quotient
   // stored in double precision: 0006703 gives 0.0006703000000000001.
   double eccentricity = parseToDouble<7>(set.eccentricityText);
-  for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) {
+  const auto divideByTen = [&eccentricity] {
     eccentricity = storeDouble(divideExtended(eccentricity, 10));  // finite / 10 stays finite
+  };
+  if (set.eccentricityText.size() == 7) [[likely]] {
+    for (int i = 0; i < 7; ++i) divideByTen();
+  } else {
+    for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) divideByTen();
   }
   set.eccentricity = eccentricity;
   set.perigee = parseToDouble<8>(set.perigeeText);
