@@ -112,19 +112,61 @@ void addToChecksum(std::int16_t& checksum, std::string_view text) {
 
 namespace {
 
-// The decay text: a long text keeps its first 7 characters (the sign
-// position, one digit, the point and four digits) and its last 5 (the
-// exponent): the digits are cut, not rounded. A text of 12 characters is the
-// same either way; one of 11 stays whole, since its first 7 and last 5
-// characters overlap and would repeat its "E" (" 3.125E-002" is not
-// " 3.125EE-002").
-GeneralTextBuffer decayGeneralText(float decay) {
+// The general text of the decay, cut to its first 7 and last 5 characters
+// when longer than 12 (as decayGeneralText explains).
+GeneralTextBuffer cutGeneralText(float decay) {
   GeneralTextBuffer text = formatGeneralToBuffer(decay);
   if (text.length > 12) {
     std::memmove(text.bytes + 7, text.bytes + text.length - 5, 5);
     text.length = 12;
   }
   return text;
+}
+
+// The exponent form "d.dddE-xxx": the sign position, the `shown` digits of
+// `digits` (2 to 5) around the point, the exponent's three digits.
+GeneralTextBuffer decayExponentText(bool negative, std::uint32_t digits, int shown, int exponent) {
+  GeneralTextBuffer text;
+  char* at = text.bytes;
+  *at++ = negative ? '-' : ' ';
+  putDecimalDigits(at + 1 + shown, digits, shown);
+  at[0] = at[1];
+  at[1] = '.';
+  at += shown + 1;
+  std::memcpy(at, "E-", 2);
+  putShortDecimalDigits(at + 5, static_cast<std::uint64_t>(exponent), 3);
+  text.length = static_cast<std::size_t>(at + 5 - text.bytes);
+  return text;
+}
+
+// The decay text: a long text keeps its first 7 characters (the sign
+// position, one digit, the point and four digits) and its last 5 (the
+// exponent): the digits are cut, not rounded. A text of 12 characters is the
+// same either way; one of 11 stays whole, since its first 7 and last 5
+// characters overlap and would repeat its "E" (" 3.125E-002" is not
+// " 3.125EE-002").
+//
+// A decay below 0.1 in size, as most are, has the exponent form
+// "d.dddE-xxx", its digits the general digits without their trailing zeros:
+// the text is laid out here from the first five of them, the exponent and
+// whether any digit after the fifth is not a zero (the long text's cut).
+GeneralTextBuffer decayGeneralText(float decay) {
+  const GeneralWholeDigits general = generateWholeDigits(decay);
+  const int count = decimalLength(general.digits);
+  const int exponent = count - 1 + general.exponent;  // that of the first digit
+  if (general.exponent < -16 && count >= 16 && exponent > -1000) [[likely]] {
+    const QuotientAndRemainder split = divideByPowerOfTen(general.digits, count - 5);
+    std::uint32_t first = static_cast<std::uint32_t>(split.quotient);  // 10000 to 99999
+    int shown = 5;
+    if (split.remainder == 0) {
+      while (first % 10 == 0) {
+        first /= 10;
+        --shown;
+      }
+    }
+    return shown > 1 ? decayExponentText(general.negative, first, shown, -exponent) : cutGeneralText(decay);
+  }
+  return cutGeneralText(decay);
 }
 
 // What the eccentricity's general text adds: the record shows the

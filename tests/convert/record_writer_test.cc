@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "files/channels.h"
 #include "base/errors.h"
+#include "base/extended.h"
+#include "number_text/general_text.h"
 #include "files/file_system_posix.h"
 #include "convert/conversion_pass.h"
 #include "elements/two_line_reader.h"
@@ -178,6 +184,36 @@ TEST(RecordWriter, DecayTextKeepsSevenAndFiveCharacters) {
     SCOPED_TRACE(c.field);
     const float decay = static_cast<float>(std::stod(blanks(c.field)));
     EXPECT_EQ(decayRateText(decay), blanks(c.text));
+  }
+}
+
+// The decay text is the general text of the decay, its first 7 and last 5
+// characters when it is longer than 12: for every decay a field spells
+// (every 997th, and those of few digits), every power of two and of ten a
+// single holds, both signs, and random single values.
+TEST(RecordWriter, DecayTextIsTheCutGeneralTextOfEverySingle) {
+  const auto expectTheCut = [](float decay) {
+    const std::string general = formatGeneral(decay);
+    const std::string cut = general.size() > 12 ? general.substr(0, 7) + general.substr(general.size() - 5) : general;
+    ASSERT_EQ(decayRateText(decay), cut) << decay;
+  };
+  std::vector<float> values = {0.0f, -0.0f, 0.1f, -0.1f, 0.09999999f, 0.5f, 3.125E-2f, 6.25E-2f, 1E-38f, 1E-45f};
+  for (long digits = 0; digits < 100'000'000; digits += digits < 2000 ? 1 : 997) {
+    values.push_back(storeSingle(static_cast<Extended>(digits) / 100'000'000));
+  }
+  for (int power = -149; power <= 127; ++power) values.push_back(std::ldexp(1.0f, power));
+  for (int power = -45; power <= 38; ++power) values.push_back(static_cast<float>(std::pow(10.0, power)));
+  std::mt19937 random(20270103);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint32_t bits = random();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  for (const float value : values) {
+    expectTheCut(value);
+    expectTheCut(-value);
+    if (HasFatalFailure()) return;
   }
 }
 
