@@ -71,7 +71,7 @@ class RecordBytes {
   // The same for a field's value and its text.
   template <auto putThePicture>
   [[gnu::always_inline]] void fieldLine(std::string_view label, int count, double value, std::string_view text,
-                                         std::string_view unit = {}) {
+                                        std::string_view unit = {}) {
     put(label);
     blanks(count);
     picture<putThePicture>(value, text);
@@ -232,9 +232,7 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& decay) {
 
 Text decayRateText(float decay) { return Text(decayGeneralText(decay).view()); }
 
-std::int16_t recordChecksum(const ElementSet& set) {
-  return checksumOf(set, decayGeneralText(set.decay));
-}
+std::int16_t recordChecksum(const ElementSet& set) { return checksumOf(set, decayGeneralText(set.decay)); }
 
 char* putRecord(char* out, const ElementSet& set) {
   RecordBytes record(out);

@@ -134,7 +134,8 @@ inline char* putFixedPictureOfDigits(char* out, double value, std::string_view d
     if (lanes.digits() == kDigitLanes) {
       // Blanks, "0." in front of the digits' lanes, the field's last byte
       // moved to lane width - 1.
-      const __m128i front = _mm_setr_epi8(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', '.');
+      const __m128i front =
+          _mm_setr_epi8(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', '.');
       const __m128i field = _mm_or_si128(_mm_srli_si128(front, FractionPositions), lanes.bytes());
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(field, 16 - kWidth));
       return out + kWidth;

@@ -67,7 +67,8 @@ template <std::size_t Width>
 [[gnu::always_inline]] inline Extended parseNumberOfWidth(std::string_view text) {
   static_assert(Width <= 16);
   Extended value;
-  if (text.size() == Width && parseShortField(text.data(), Width, value)) [[likely]] return value;
+  if (text.size() == Width && parseShortField(text.data(), Width, value)) [[likely]]
+    return value;
   return parseNumber(text);
 }
 

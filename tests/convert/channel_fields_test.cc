@@ -49,8 +49,8 @@ std::vector<std::string> setsOf(MemoryFileSystem& memory, bool peeking) {
     for (;;) {
       const SetKind kind = reader.nextElementSet(set);
       if (kind == SetKind::kEndOfInput) break;
-      std::string shown = (kind == SetKind::kAccepted ? "accepted " : "rejected ") + set.nameLine + " | " +
-                          set.catalogText;
+      std::string shown =
+          (kind == SetKind::kAccepted ? "accepted " : "rejected ") + set.nameLine + " | " + set.catalogText;
       if (kind == SetKind::kAccepted) shown += "\n" + recordText(set);
       sets.push_back(shown);
     }

@@ -146,8 +146,8 @@ TEST(PutFixedPictureOfDigits, GivesTheBytesOfThePictureOfTheEccentricity) {
     expectTheSame(digits);
     if (HasFatalFailure()) return;
   }
-  for (const char* other : {"", "0", "000670", "00067030", " 006703", "000670 ", "-006703", "0006.03", "+006703",
-                            "00O6703", "9999999E"}) {
+  for (const char* other :
+       {"", "0", "000670", "00067030", " 006703", "000670 ", "-006703", "0006.03", "+006703", "00O6703", "9999999E"}) {
     expectTheSame(other);
   }
 }

@@ -222,8 +222,7 @@ TEST(FormatGeneral, SeventeenDigitsAreLaidOutLikeAnyOther) {
 template <unsigned minus, unsigned plus>
 void expectTheTextsChecksumSum(Extended value) {
   const Text text = formatGeneral(value);
-  ASSERT_EQ((generalTextChecksumSum<minus, plus>(value)), (checksumSumScalar<minus, plus>(text)))
-      << '"' << text << '"';
+  ASSERT_EQ((generalTextChecksumSum<minus, plus>(value)), (checksumSumScalar<minus, plus>(text))) << '"' << text << '"';
 }
 
 TEST(GeneralTextChecksumSum, IsWhatTheTextsBytesAdd) {
