@@ -140,7 +140,7 @@ TEST(PutFixedPictureOfDigits, GivesTheBytesOfThePictureOfTheEccentricity) {
     for (std::size_t at = 16; at < sizeof room; ++at) ASSERT_EQ(room[at], 0x7F) << '"' << digits << '"';
   };
   const int stride = testing::kSlowBuild ? 61 : 1;
-  char digits[8];
+  char digits[12];
   for (int n = 0; n < 10'000'000; n += n < 1000 || n > 9'999'000 ? 1 : stride) {
     std::snprintf(digits, sizeof digits, "%07d", n);
     expectTheSame(digits);

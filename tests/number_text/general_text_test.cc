@@ -239,7 +239,7 @@ TEST(GeneralTextChecksumSum, IsWhatTheTextsBytesAdd) {
   for (int whole = 0; whole < 100000; whole += 7) values.push_back(whole);
   std::mt19937_64 random(20270103);
   for (int i = 0; i < 20000; ++i) {
-    char digits[8];
+    char digits[12];
     std::snprintf(digits, sizeof digits, "%07d", static_cast<int>(random() % 10000000));
     values.push_back(eccentricityOf(digits));
   }
