@@ -45,36 +45,19 @@ class RecordBytes {
     std::memcpy(at_, "                ", 16);
     at_ += count;
   }
-  // (Every value of the record is stored as a double, or is a whole
-  // number a double holds exactly: its picture reads its bits.)
-  template <auto putThePicture, typename Value>
-  [[gnu::always_inline]] void picture(Value value) {
-    at_ = putThePicture(at_, value);
-  }
-  template <auto putThePicture>
-  [[gnu::always_inline]] void picture(double value, std::string_view text) {
-    at_ = putThePicture(at_, value, text);
-  }
   [[gnu::always_inline]] void lineEnd() {
     std::memcpy(at_, "\r\n", 2);
     at_ += 2;
   }
-  // One record line: label, blanks, value through a picture, unit, CR LF.
-  template <auto putThePicture, typename Value>
-  [[gnu::always_inline]] void line(std::string_view label, int count, Value value, std::string_view unit = {}) {
+  // One record line: label, blanks, the picture of what it shows (a
+  // field's value and its text, or a whole number), unit, CR LF. (Every
+  // value of the record is stored as a double, or is a whole number a
+  // double holds exactly: its picture reads its bits.)
+  template <auto putThePicture, typename... Shown>
+  [[gnu::always_inline]] void line(std::string_view label, int count, std::string_view unit, const Shown&... shown) {
     put(label);
     blanks(count);
-    picture<putThePicture>(value);
-    put(unit);
-    lineEnd();
-  }
-  // The same for a field's value and its text.
-  template <auto putThePicture>
-  [[gnu::always_inline]] void fieldLine(std::string_view label, int count, double value, std::string_view text,
-                                        std::string_view unit = {}) {
-    put(label);
-    blanks(count);
-    picture<putThePicture>(value, text);
+    at_ = putThePicture(at_, shown...);
     put(unit);
     lineEnd();
   }
@@ -154,7 +137,7 @@ GeneralTextBuffer decayGeneralText(float decay) {
   const GeneralWholeDigits general = generateWholeDigits(decay);
   const int count = decimalLength(general.digits);
   const int exponent = count - 1 + general.exponent;  // that of the first digit
-  if (general.exponent < -16 && count >= 16 && exponent > -1000) [[likely]] {
+  if (general.exponent < 0 && inExponentForm(count, general.exponent) && count >= 16 && exponent > -1000) [[likely]] {
     const QuotientAndRemainder split = divideByPowerOfTen(general.digits, count - 5);
     std::uint32_t first = static_cast<std::uint32_t>(split.quotient);  // 10000 to 99999
     int shown = 5;
@@ -203,19 +186,19 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& decay) {
   out.put("Catalog number: ");
   out.put(set.catalogText);
   out.lineEnd();
-  out.fieldLine<kEpochPicture>("Epoch time:", 6, set.epoch, set.epochText);
+  out.line<kEpochPicture>("Epoch time:", 6, {}, set.epoch, set.epochText);
   // The element set number in its padded general text.
   out.put("Element set:");
   out.blanks(4);
   out.put(formatGeneralToBuffer(set.elementSet).view());
   out.put(" ");
   out.lineEnd();
-  out.fieldLine<kAnglePicture>("Inclination:", 4, set.inclination, set.inclinationText, " deg");
-  out.fieldLine<kAnglePicture>("RA of node:", 5, set.node, set.nodeText, " deg");
-  out.fieldLine<kEccentricityPicture>("Eccentricity: ", 0, set.eccentricity, set.eccentricityText);
-  out.fieldLine<kAnglePicture>("Arg of perigee: ", 0, set.perigee, set.perigeeText, " deg");
-  out.fieldLine<kAnglePicture>("Mean anomaly:   ", 0, set.anomaly, set.anomalyText, " deg");
-  out.fieldLine<kMotionPicture>("Mean motion:", 0, set.motion, set.motionText, " rev/day");
+  out.line<kAnglePicture>("Inclination:", 4, " deg", set.inclination, set.inclinationText);
+  out.line<kAnglePicture>("RA of node:", 5, " deg", set.node, set.nodeText);
+  out.line<kEccentricityPicture>("Eccentricity: ", 0, {}, set.eccentricity, set.eccentricityText);
+  out.line<kAnglePicture>("Arg of perigee: ", 0, " deg", set.perigee, set.perigeeText);
+  out.line<kAnglePicture>("Mean anomaly:   ", 0, " deg", set.anomaly, set.anomalyText);
+  out.line<kMotionPicture>("Mean motion:", 0, " rev/day", set.motion, set.motionText);
   // The decay text through the text picture "&", which passes it unchanged.
   out.put("Decay rate:");
   static_assert(kDecayColumns <= 16);
@@ -223,8 +206,8 @@ std::int16_t checksumOf(const ElementSet& set, const GeneralTextBuffer& decay) {
   out.put(decay.view());
   out.put(" rev/day^2");
   out.lineEnd();
-  out.fieldLine<kRevolutionPicture>("Epoch rev:", 11, set.rev, set.revText);
-  out.line<kChecksumPicture>("Checksum:", 12, static_cast<std::uint32_t>(checksum));  // 0 to 32767
+  out.line<kRevolutionPicture>("Epoch rev:", 11, {}, set.rev, set.revText);
+  out.line<kChecksumPicture>("Checksum:", 12, {}, static_cast<std::uint32_t>(checksum));  // 0 to 32767
   out.lineEnd();
 }
 

@@ -36,8 +36,7 @@ bool readsAsNonZero(std::string_view field) {
   if (field.size() == kCatalogWidth) {
     // The usual field: five digits, looked at at once.
     const ShortTextLanes lanes(field.data(), kCatalogWidth);
-    constexpr unsigned kFieldLanes = 0xFFFFu << (16 - kCatalogWidth) & 0xFFFFu;
-    if (lanes.digits() == kFieldLanes) return lanes.equalTo('0') != kFieldLanes;
+    if (lanes.digits() == lanes.textLanes()) return lanes.equalTo('0') != lanes.textLanes();
   }
   bool anyNonZero = false;
   for (const char c : field) {

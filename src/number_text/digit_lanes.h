@@ -30,6 +30,7 @@ class ShortTextLanes {
  public:
   [[gnu::always_inline]] ShortTextLanes(const char* bytes, std::size_t n) {
     bytes_ = shortLaneVector(bytes, n);
+    textLanes_ = 0xFFFFu << (16 - n) & 0xFFFFu;
     digitValues_ = _mm_sub_epi8(bytes_, _mm_set1_epi8('0'));  // "0" to "9" become 0 to 9
     isDigit_ = _mm_cmpeq_epi8(_mm_min_epu8(digitValues_, _mm_set1_epi8(9)), digitValues_);
   }
@@ -44,6 +45,13 @@ class ShortTextLanes {
   [[gnu::always_inline]] unsigned equalTo(char c) const {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes_, _mm_set1_epi8(c))));
   }
+
+  // One bit per lane of the text: the last n lanes.
+  [[gnu::always_inline]] unsigned textLanes() const { return textLanes_; }
+
+  // One bit per lane that holds `c` or lies before the text (blanks with
+  // the lanes in front of a text count as blanks in front of it).
+  [[gnu::always_inline]] unsigned equalToOrBefore(char c) const { return equalTo(c) | (~textLanes_ & 0xFFFFu); }
 
   // The whole number that the lanes spell as digits, lane 15 the units,
   // with the lane whose bit `point` holds (a lane without a digit, such as
@@ -77,6 +85,7 @@ class ShortTextLanes {
   __m128i bytes_;
   __m128i digitValues_;
   __m128i isDigit_;
+  unsigned textLanes_;
 };
 
 // The plain versions: bit 16 - text.size() + i for the text's byte i.

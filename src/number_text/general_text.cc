@@ -344,14 +344,15 @@ char* layOut(const GeneralWholeDigits& g, char* at) {
   }
   if (p > 0) {
     // Up to 16 integer digits are written out whole; beyond, the exponent form.
-    if (c + p <= 17) {
+    if (!inExponentForm(d, p)) {
       putDecimalDigits(at + d, g.digits, d);
       return putZeros(at + d, p);
     }
     return putExponentForm(at, g.digits, d, '+', c + p - 2);
   }
   const int f = -p;  // the number of digits after the point
-  if (f > 16) return putExponentForm(at, g.digits, d, '-', f - c + 2);
+  // Up to 16 digits after the point are written out; beyond, the exponent form.
+  if (inExponentForm(d, p)) return putExponentForm(at, g.digits, d, '-', f - c + 2);
   if (d > f) {
     // The integer digits, the point, the f digits after it.
     const QuotientAndRemainder split = divideByPowerOfTen(g.digits, f);

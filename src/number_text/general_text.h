@@ -174,6 +174,14 @@ inline unsigned decimalDigitSum(std::uint64_t whole) {
   }
 }
 
+// Whether the general text of `count` general digits times 10^exponent
+// takes the exponent form: beyond 16 integer digits, or beyond 16 digits
+// after the point. Its exponent is then that of the first digit, count - 1
+// + exponent.
+inline bool inExponentForm(int count, int exponent) {
+  return exponent > 0 ? count + 1 + exponent > 17 : exponent < -16;
+}
+
 // What the general text of a value adds to a checksum that counts a digit
 // as its value, "-" as `minus` and "+" as `plus` (checksumSum of the text),
 // without laying the text out: the general digits' sum, the sign in front,
@@ -186,12 +194,9 @@ unsigned generalTextChecksumSum(Extended value) {
   const int count = decimalLength(general.digits);
   const int exponent = general.exponent;
   unsigned sum = decimalDigitSum(general.digits) + (general.negative ? minus : 0);
-  // The layout's exponent forms: beyond 16 integer digits, or beyond 16
-  // digits after the point.
-  if (exponent > 0 && count + 1 + exponent > 17) {
-    sum += plus + decimalDigitSum(static_cast<std::uint64_t>(count + exponent - 1));
-  } else if (exponent < -16) {
-    sum += minus + decimalDigitSum(static_cast<std::uint64_t>(-exponent - count + 1));
+  if (inExponentForm(count, exponent)) {
+    const int shown = count - 1 + exponent;
+    sum += (exponent < 0 ? minus : plus) + decimalDigitSum(static_cast<std::uint64_t>(shown < 0 ? -shown : shown));
   }
   return sum;
 }

@@ -9,10 +9,6 @@
 namespace tleconv {
 namespace {
 
-// A numeric picture holds at most this many digit positions, so that every
-// value it shows is a whole number of at most 18 digits.
-constexpr int kMaxDigitPositions = 18;
-
 // The value's units, the value scaled to the picture's last place, are
 // taken straight from its bits while they are below 2^kLargestUnitsBits and
 // at least an eighth away from a half. The general text's 16 digits are
@@ -330,18 +326,6 @@ char* putFromGeneralDigits(char* out, const PictureField& field, Extended value)
 }  // namespace
 
 char* putPicture(char* out, const PictureField& field, Extended value) { return putPictureOf(out, field, value); }
-
-namespace {
-
-// The field of a picture whose shape is fixed when the program is built.
-template <int IntegerPositions, int FractionPositions>
-constexpr PictureField fixedField() {
-  static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
-                IntegerPositions + FractionPositions <= kMaxDigitPositions);
-  return {IntegerPositions, FractionPositions, IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
-}
-
-}  // namespace
 
 template <int IntegerPositions, int FractionPositions>
 char* putFixedPicture(char* out, Extended value) {

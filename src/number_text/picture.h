@@ -30,6 +30,18 @@ struct PictureField {
   int width = 0;              // every character, the "." included
 };
 
+// A numeric picture holds at most this many digit positions, so that every
+// value it shows is a whole number of at most 18 digits.
+inline constexpr int kMaxDigitPositions = 18;
+
+// The field of a picture whose shape is fixed when the program is built.
+template <int IntegerPositions, int FractionPositions>
+constexpr PictureField fixedField() {
+  static_assert(IntegerPositions > 0 && FractionPositions >= 0 &&
+                IntegerPositions + FractionPositions <= kMaxDigitPositions);
+  return {IntegerPositions, FractionPositions, IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0)};
+}
+
 // A numeric picture is one field: "#" digit positions, optionally a "." and
 // more of them, at most 18 in all, nothing around it. A picture of another
 // shape raises error 5.
@@ -88,7 +100,7 @@ extern template char* putFixedPictureOfDouble<5, 0>(char*, double);
 // layout that of the text's non-blank bytes, right-aligned.
 template <int IntegerPositions, int FractionPositions>
 inline char* putFixedPictureOfField(char* out, double value, std::string_view text) {
-  constexpr int kWidth = IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0);
+  constexpr int kWidth = fixedField<IntegerPositions, FractionPositions>().width;
   static_assert(kWidth <= 16 && IntegerPositions + FractionPositions <= 14);
   constexpr int kPointLane = FractionPositions > 0 ? 15 - FractionPositions : 16;  // the text ends in lane 15
   constexpr unsigned kPoint = FractionPositions > 0 ? 1u << kPointLane : 0;
@@ -97,7 +109,7 @@ inline char* putFixedPictureOfField(char* out, double value, std::string_view te
     const ShortTextLanes lanes(text.data(), n);
     // The blanks, the lanes before the text among them, all in front; the
     // one point where the decimals put it; every other lane a digit.
-    const unsigned blanks = lanes.equalTo(' ') | ((1u << (16 - n)) - 1);
+    const unsigned blanks = lanes.equalToOrBefore(' ');
     const unsigned point = lanes.equalTo('.');
     const int first = std::countr_one(blanks);  // the lane of the first integer digit (blanks all in front)
     const int integerDigits = kPointLane - first;
@@ -126,12 +138,11 @@ inline char* putFixedPictureOfField(char* out, double value, std::string_view te
 // as "0." and the digits, with their leading zeros.
 template <int IntegerPositions, int FractionPositions>
 inline char* putFixedPictureOfDigits(char* out, double value, std::string_view digits) {
-  constexpr int kWidth = IntegerPositions + (FractionPositions > 0 ? FractionPositions + 1 : 0);
+  constexpr int kWidth = fixedField<IntegerPositions, FractionPositions>().width;
   static_assert(FractionPositions >= 1 && FractionPositions <= 7 && kWidth <= 16);
   if (digits.size() == FractionPositions) {
     const ShortTextLanes lanes(digits.data(), FractionPositions);
-    constexpr unsigned kDigitLanes = 0xFFFFu << (16 - FractionPositions) & 0xFFFFu;
-    if (lanes.digits() == kDigitLanes) {
+    if (lanes.digits() == lanes.textLanes()) {
       // Blanks, "0." in front of the digits' lanes, the field's last byte
       // moved to lane width - 1.
       const __m128i front =

@@ -30,7 +30,7 @@ namespace tleconv {
   const unsigned minus = lanes.equalTo('-');
   const unsigned sign = lanes.equalTo('+') | minus;
   // The lanes before the text count as blanks in front of it.
-  const unsigned blanks = lanes.equalTo(' ') | ((1u << (16 - n)) - 1);
+  const unsigned blanks = lanes.equalToOrBefore(' ');
 
   // Step 2: the shape. Every lane of one of the kinds; the blanks all in
   // front; a sign, if any, right after them; one point at most.

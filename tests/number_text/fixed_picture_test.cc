@@ -66,22 +66,36 @@ TEST(PutFixedPicture, GivesTheBytesOfThePictureLookedUp) {
   expectTheFixedPicture<5, 0>("#####", values);
 }
 
+// The bytes `put` writes at a room of its own, up to the end it returns,
+// into `written`; a byte written from `mayWrite` bytes on, past that end,
+// fails.
+template <typename Put>
+void putInRoom(Put put, std::size_t mayWrite, std::string& written) {
+  constexpr char kUntouched = 0x7F;
+  char room[kMaxPictureLength + 8];
+  std::memset(room, kUntouched, sizeof room);
+  const char* const end = put(room);
+  written.assign(room, static_cast<std::size_t>(end - room));
+  for (std::size_t at = std::max(mayWrite, written.size()); at < sizeof room; ++at) ASSERT_EQ(room[at], kUntouched);
+}
+
 // A picture of a field's value with its text gives the bytes of the picture
 // of the value alone, and writes nothing past the 16 bytes it may use.
 template <int IntegerPositions, int FractionPositions>
 void expectTheFieldPicture(const std::vector<std::string>& texts) {
   SCOPED_TRACE(::testing::Message() << IntegerPositions << "." << FractionPositions);
-  constexpr char kUntouched = 0x7F;
   for (const std::string& text : texts) {
+    SCOPED_TRACE('"' + text + '"');
     const double value = storeDouble(parseNumber(text));
     char alone[kMaxPictureLength];
     const std::string expected(alone, putFixedPictureOfDouble<IntegerPositions, FractionPositions>(alone, value));
-    char room[kMaxPictureLength + 8];
-    std::memset(room, kUntouched, sizeof room);
-    char* const end = putFixedPictureOfField<IntegerPositions, FractionPositions>(room, value, text);
-    EXPECT_EQ(std::string(room, static_cast<std::size_t>(end - room)), expected) << '"' << text << '"';
-    const std::size_t used = std::max<std::size_t>(16, expected.size());
-    for (std::size_t at = used; at < sizeof room; ++at) ASSERT_EQ(room[at], kUntouched) << '"' << text << '"';
+    std::string written;
+    const auto put = [&](char* room) {
+      return putFixedPictureOfField<IntegerPositions, FractionPositions>(room, value, text);
+    };
+    putInRoom(put, 16, written);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(written, expected);
   }
 }
 
@@ -130,14 +144,13 @@ TEST(PutFixedPictureOfField, GivesTheBytesOfThePictureOfTheValue) {
 // lengths and bytes, which the value shows.
 TEST(PutFixedPictureOfDigits, GivesTheBytesOfThePictureOfTheEccentricity) {
   const auto expectTheSame = [](const std::string& digits) {
+    SCOPED_TRACE('"' + digits + '"');
     const double value = testing::eccentricityOf(digits);
     char alone[kMaxPictureLength];
     const std::string expected(alone, putFixedPictureOfDouble<4, 7>(alone, value));
-    char room[kMaxPictureLength + 8];
-    std::memset(room, 0x7F, sizeof room);
-    char* const end = putFixedPictureOfDigits<4, 7>(room, value, digits);
-    ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), expected) << '"' << digits << '"';
-    for (std::size_t at = 16; at < sizeof room; ++at) ASSERT_EQ(room[at], 0x7F) << '"' << digits << '"';
+    std::string written;
+    putInRoom([&](char* room) { return putFixedPictureOfDigits<4, 7>(room, value, digits); }, 16, written);
+    ASSERT_EQ(written, expected);
   };
   const int stride = testing::kSlowBuild ? 61 : 1;
   char digits[12];
@@ -156,13 +169,13 @@ TEST(PutFixedPictureOfWhole, GivesTheBytesOfThePictureOfTheNumber) {
   // Every whole number the picture holds, and no byte written past the 8
   // it may use.
   for (std::uint32_t whole = 0; whole < 100000; ++whole) {
+    SCOPED_TRACE(whole);
     char alone[kMaxPictureLength];
     const std::string expected(alone, putFixedPicture<5, 0>(alone, whole));
-    char room[16];
-    std::memset(room, 0x7F, sizeof room);
-    char* const end = putFixedPictureOfWhole<5>(room, whole);
-    ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), expected) << whole;
-    for (std::size_t at = 8; at < sizeof room; ++at) ASSERT_EQ(room[at], 0x7F) << whole;
+    std::string written;
+    putInRoom([&](char* room) { return putFixedPictureOfWhole<5>(room, whole); }, 8, written);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(written, expected);
   }
 }
 
