@@ -70,10 +70,12 @@ SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
   const std::size_t ring = makers + 3;
   reader_.keepPlaces(ring * kBatchSets);
   for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * kBatchSets));
+  for (unsigned i = 0; i <= makers; ++i) makings_.push_back(reader_.newMaking());
   makers_.reserve(makers);
   try {
     for (unsigned i = 0; i < makers; ++i) {
-      startWithoutSignals([this] { makers_.emplace_back([this] { make(); }); });
+      SetMaking* const making = makings_[i + 1].get();
+      startWithoutSignals([this, making] { makers_.emplace_back([this, making] { make(making); }); });
     }
     startWithoutSignals([this] { reading_ = std::thread([this] { read(); }); });
   } catch (...) {
@@ -149,8 +151,9 @@ MadeSet SetMakers::next() {
 void SetMakers::read() {
   useExtendedPrecision();
   const std::size_t ring = batches_.size();
-  ElementSet set;     // a rejected set's name, on its way to the batch
-  ElementSet making;  // each set of a batch this thread makes
+  ElementSet set;         // a rejected set's name, on its way to the batch
+  ElementSet making;      // each set of a batch this thread makes
+  SetMaking* const ownMaking = makings_[0].get();  // what this thread keeps
   for (;;) {
     Batch* batch = nullptr;
     {
@@ -162,7 +165,7 @@ void SetMakers::read() {
       if (stopping_) return;
       if (readCount_ - takenCount_ == ring) {
         hold.unlock();
-        makeWaitingBatch(making);
+        makeWaitingBatch(making, ownMaking);
         continue;
       }
       batch = batches_[readCount_ % ring].get();
@@ -177,21 +180,21 @@ void SetMakers::read() {
     if (ended) {
       made_.notify_all();  // a converting thread waiting past the last batch sees the end
       // The batches read and not yet taken by a maker are made here too.
-      while (makeWaitingBatch(making)) {
+      while (makeWaitingBatch(making, ownMaking)) {
       }
       return;
     }
   }
 }
 
-bool SetMakers::makeWaitingBatch(ElementSet& set) {
+bool SetMakers::makeWaitingBatch(ElementSet& set, SetMaking* making) {
   Batch* batch = nullptr;
   {
     const std::lock_guard<std::mutex> hold(lock_);
     if (stopping_ || nextMade_ == readCount_) return false;
     batch = takeHandedOver();
   }
-  makeTaken(*batch, set);
+  makeTaken(*batch, set, making);
   return true;
 }
 
@@ -201,8 +204,8 @@ SetMakers::Batch* SetMakers::takeHandedOver() {
   return batch;
 }
 
-void SetMakers::makeTaken(Batch& batch, ElementSet& set) {
-  makeBatch(batch, set);
+void SetMakers::makeTaken(Batch& batch, ElementSet& set, SetMaking* making) {
+  makeBatch(batch, set, making);
   {
     const std::lock_guard<std::mutex> hold(lock_);
     batch.made = true;
@@ -232,7 +235,7 @@ bool SetMakers::readBatch(Batch& batch, ElementSet& set) {
   return false;
 }
 
-void SetMakers::make() {
+void SetMakers::make(SetMaking* making) {
   useExtendedPrecision();
   ElementSet set;  // each set of a batch in turn
   for (;;) {
@@ -243,17 +246,17 @@ void SetMakers::make() {
       if (stopping_) return;
       batch = takeHandedOver();
     }
-    makeTaken(*batch, set);
+    makeTaken(*batch, set, making);
   }
 }
 
-void SetMakers::makeBatch(Batch& batch, ElementSet& set) {
+void SetMakers::makeBatch(Batch& batch, ElementSet& set, SetMaking* making) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < batch.count; ++i) {
     if (batch.kinds[i] != SetKind::kPending) continue;
     int place = kPlaceReadSet;
     try {
-      const SetKind kind = reader_.makePending(batch.firstPlace + i, set);
+      const SetKind kind = reader_.makePending(batch.firstPlace + i, set, making);
       batch.kinds[i] = kind;
       if (kind == SetKind::kAccepted) {
         place = kPlaceWriteRecord;

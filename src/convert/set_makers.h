@@ -87,20 +87,24 @@ class SetMakers {
   // Reads a batch from the reader; true when the input ended in it (its end
   // or a read fault).
   bool readBatch(Batch& batch, ElementSet& set);
-  // A maker: takes the batches handed over, in order, until stopped.
-  void make();
+  // A maker: takes the batches handed over, in order, until stopped, making
+  // them with what it keeps (`making`, its own).
+  void make(SetMaking* making);
   // Takes the next batch handed over and makes it, as a maker would; false
   // when none waits (or the threads stop).
-  bool makeWaitingBatch(ElementSet& set);
+  bool makeWaitingBatch(ElementSet& set, SetMaking* making);
   // The next batch handed over, taken to be made; with the lock held, when
   // one waits.
   Batch* takeHandedOver();
   // Makes a taken batch and tells the converting thread it is made.
-  void makeTaken(Batch& batch, ElementSet& set);
-  void makeBatch(Batch& batch, ElementSet& set);
+  void makeTaken(Batch& batch, ElementSet& set, SetMaking* making);
+  void makeBatch(Batch& batch, ElementSet& set, SetMaking* making);
 
   SetReader& reader_;
   std::vector<std::unique_ptr<Batch>> batches_;  // a ring, used in turn
+  // What each thread that makes keeps for the reader: the reading thread's
+  // first, then each maker's.
+  std::vector<std::unique_ptr<SetMaking>> makings_;
   std::size_t inHand_ = 0;                       // sets of the batch being taken already given
 
   std::mutex lock_;

@@ -19,7 +19,10 @@ class TwoLineChannelReader : public SetReader {
   TwoLineChannelReader(ChannelTable& channels, int number) : fields_(channels, number), reader_(fields_) {}
   void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
   SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
-  SetKind makePending(std::size_t place, ElementSet& set) override { return reader_.makePending(place, set); }
+  std::unique_ptr<SetMaking> newMaking() override { return reader_.newMaking(); }
+  SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override {
+    return reader_.makePending(place, set, making);
+  }
 
  private:
   ChannelFields fields_;
@@ -32,7 +35,10 @@ class OmmChannelReader : public SetReader {
       : bytes_(channels, number), reader_(kind, makeOmmReader(kind, bytes_)) {}
   void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
   SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
-  SetKind makePending(std::size_t place, ElementSet& set) override { return reader_.makePending(place, set); }
+  std::unique_ptr<SetMaking> newMaking() override { return reader_.newMaking(); }
+  SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override {
+    return reader_.makePending(place, set, making);
+  }
 
  private:
   ChannelBytes bytes_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace tleconv {
 
@@ -13,6 +14,14 @@ enum class SetKind {
   kRejected,    // the set cannot be converted; only nameLine is set (and, for a two-line set, catalogText)
   kAccepted,    // every field is set; checksumOk tells about the check digits
   kPending,     // read and kept by the reader, waiting to be made (readPending only)
+};
+
+// What one thread that makes sets keeps from set to set for its reader (a
+// parser and its buffers): made by the reader for each such thread, and used
+// by that thread alone.
+class SetMaking {
+ public:
+  virtual ~SetMaking() = default;
 };
 
 // The sets of one input. A reader gives them one call at a time, or in two
@@ -38,14 +47,19 @@ class SetReader {
   // waits in the place to be made. Errors of the reading (the input's, a
   // file malformed from here on) are raised here.
   virtual SetKind readPending(std::size_t place, ElementSet& set) = 0;
+  // What a thread that makes sets keeps for makePending; null when the
+  // reader needs nothing kept.
+  virtual std::unique_ptr<SetMaking> newMaking() { return nullptr; }
   // Makes the set pending in the place into `set`: kAccepted or kRejected,
-  // as nextElementSet gives them. Errors of making it (a value too large for
-  // its precision) are raised here, on the making thread. The place is free
-  // for the next read once this returns.
-  virtual SetKind makePending(std::size_t place, ElementSet& set) = 0;
+  // as nextElementSet gives them, with what this thread keeps (newMaking's).
+  // Errors of making it (a value too large for its precision, for some
+  // readers a malformed file) are raised here, on the making thread. The
+  // place is free for the next read once this returns.
+  virtual SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) = 0;
 
  private:
   bool placeKept_ = false;
+  std::unique_ptr<SetMaking> making_;  // nextElementSet's
 };
 
 }  // namespace tleconv

@@ -290,7 +290,7 @@ SetKind ElementSetReader::keepSynchronised(std::size_t place, const LineViews& l
   return SetKind::kPending;
 }
 
-SetKind ElementSetReader::makePending(std::size_t place, ElementSet& set) {
+SetKind ElementSetReader::makePending(std::size_t place, ElementSet& set, SetMaking*) {
   cutElementSet(pendingLines(place), set);
   return SetKind::kAccepted;
 }

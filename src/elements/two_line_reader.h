@@ -67,7 +67,7 @@ class ElementSetReader : public SetReader {
   // progress is then lost.
   void keepPlaces(std::size_t count) override;
   SetKind readPending(std::size_t place, ElementSet& set) override;
-  SetKind makePending(std::size_t place, ElementSet& set) override;
+  SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override;
 
  private:
   FieldSource& source_;

@@ -120,6 +120,12 @@ void spelledCatalogNumber(const OmmEntry& entry, Text& nameLine) {
   utf8ToCp437(spelled, kMaxNameLineLength, nameLine);
 }
 
+// A 62 of an OMM reader's own, which says nothing more: the file is
+// malformed from here on.
+bool isReadersOwn62(const RaisedError& error) {
+  return error.number() == kInputPastEnd && error.systemCode() == 0 && error.causeText().empty();
+}
+
 }  // namespace
 
 bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
@@ -227,22 +233,34 @@ OmmSetReader::OmmSetReader(ElementFileKind kind, std::unique_ptr<OmmReader> read
 void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
 SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
-  OmmEntry& entry = places_[place];
+  Place& pending = places_[place];
+  OmmReader::Taking taking;
   try {
-    if (!reader_->nextEntry(entry)) return SetKind::kEndOfInput;
+    taking = reader_->takeEntry(pending.entry, pending.taken);
   } catch (const RaisedError& error) {
-    // A 62 of the reader's own: the file is malformed from here on.
-    if (error.number() != kInputPastEnd || error.systemCode() != 0 || !error.causeText().empty()) throw;
-    raiseErrorBecause(kInputPastEnd, malformedText(kind_));
+    if (isReadersOwn62(error)) raiseMalformed();
+    throw;
   }
-  entry.keepOwnTexts();  // the reader reads on before the entry is made
+  if (taking == OmmReader::Taking::kEnd) return SetKind::kEndOfInput;
+  pending.isTaken = taking == OmmReader::Taking::kTaken;
+  if (!pending.isTaken) pending.entry.keepOwnTexts();  // the reader reads on before the entry is made
   return SetKind::kPending;
 }
 
-SetKind OmmSetReader::makePending(std::size_t place, ElementSet& set) {
-  const OmmEntry& entry = places_[place];
-  const bool accepted = ommElementSet(entry, set);
-  return accepted && entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
+SetKind OmmSetReader::makePending(std::size_t place, ElementSet& set, SetMaking* making) {
+  Place& pending = places_[place];
+  if (pending.isTaken) {
+    try {
+      reader_->readTaken(pending.taken, making, pending.entry);
+    } catch (const RaisedError& error) {
+      if (isReadersOwn62(error)) raiseMalformed();
+      throw;
+    }
+  }
+  const bool accepted = ommElementSet(pending.entry, set);
+  return accepted && pending.entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
 }
+
+void OmmSetReader::raiseMalformed() const { raiseErrorBecause(kInputPastEnd, malformedText(kind_)); }
 
 }  // namespace tleconv

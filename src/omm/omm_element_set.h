@@ -31,9 +31,10 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set);
 
 // The sets of an OMM file, as ElementSetReader gives the sets of a two-line
 // file, read by the reader of the file's format. A pending set is its entry,
-// read whole; making it makes the entry's set. A 62 of the reader's own,
-// which says nothing more, is raised again as the file of the kind being
-// malformed (malformedText), for the line on standard error.
+// read whole or taken whole as its bytes (OmmReader::takeEntry); making it
+// reads a taken entry, then makes the entry's set. A 62 of the reader's
+// own, which says nothing more, is raised again as the file of the kind
+// being malformed (malformedText), for the line on standard error.
 class OmmSetReader : public SetReader {
  public:
   OmmSetReader(ElementFileKind kind, std::unique_ptr<OmmReader> reader);
@@ -42,15 +43,26 @@ class OmmSetReader : public SetReader {
   // malformed from some point on raises 62 there; the entries before it
   // have been read.
   SetKind readPending(std::size_t place, ElementSet& set) override;
+  std::unique_ptr<SetMaking> newMaking() override { return reader_->newMaking(); }
   // The entry's set: accepted, or rejected (only nameLine is set). An entry
-  // the reader marks incomplete is rejected.
-  SetKind makePending(std::size_t place, ElementSet& set) override;
+  // the reader marks incomplete is rejected. A taken entry's own fault
+  // raises 62 here.
+  SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override;
 
  private:
+  // A pending entry: read (its texts its own), or taken.
+  struct Place {
+    OmmEntry entry;  // its texts keep their room from entry to entry
+    TakenEntry taken;
+    bool isTaken = false;
+  };
+
+  // Raises a 62 of the reader's own again as the file being malformed.
+  [[noreturn]] void raiseMalformed() const;
+
   ElementFileKind kind_;
   std::unique_ptr<OmmReader> reader_;
-  // Each place's entry; its texts keep their room from entry to entry.
-  std::vector<OmmEntry> places_;
+  std::vector<Place> places_;
 };
 
 }  // namespace tleconv

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -208,6 +211,78 @@ TEST(SetMakers, StopPromptlyWhenThePassEndsEarly) {
     Pieces source(pieces);
     const ThroughMakers made = throughMakers(source, 2, taken);
     EXPECT_EQ(made.taken.size(), taken);
+  }
+}
+
+// What a thread keeps for the reader below: the reader that made it, and
+// the thread that used it first.
+struct ThreadMaking : SetMaking {
+  explicit ThreadMaking(const SetReader* reader) : reader(reader) {}
+  const SetReader* reader;
+  std::optional<std::thread::id> user;
+};
+
+// The two-line reader, with a making for each thread that makes its sets:
+// it counts the makings it made, and the sets made with a making it did not
+// make (or none) or with one that another thread used before.
+class KeepingReader : public SetReader {
+ public:
+  explicit KeepingReader(FieldSource& source) : reader_(source) {}
+  void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
+  SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
+  std::unique_ptr<SetMaking> newMaking() override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    ++made_;
+    return std::make_unique<ThreadMaking>(this);
+  }
+  SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      auto* const own = dynamic_cast<ThreadMaking*>(making);
+      if (own == nullptr || own->reader != this) {
+        ++strangers_;
+      } else if (!own->user) {
+        own->user = std::this_thread::get_id();
+      } else if (*own->user != std::this_thread::get_id()) {
+        ++shared_;
+      }
+    }
+    return reader_.makePending(place, set, nullptr);
+  }
+
+  int made() const { return made_; }
+  int strangers() const { return strangers_; }
+  int shared() const { return shared_; }
+
+ private:
+  ElementSetReader reader_;
+  std::mutex lock_;
+  int made_ = 0;
+  int strangers_ = 0;
+  int shared_ = 0;
+};
+
+// Every thread that makes sets makes them with a making of its own, which
+// the reader made for it: the reading thread and each maker.
+TEST(SetMakers, EachThreadThatMakesKeepsItsOwnMaking) {
+  const std::vector<std::string> pieces = mixedSets(40 * SetMakers::kBatchSets);
+  const std::vector<Taken> expected = oneByOne(pieces);
+  for (const unsigned makers : {1U, 2U, 3U}) {
+    SCOPED_TRACE(std::to_string(makers) + " makers");
+    Pieces source(pieces);
+    KeepingReader reader(source);
+    std::vector<Taken> taken;
+    {
+      SetMakers made(reader, makers);
+      for (MadeSet set; (set = made.next()).kind != SetKind::kEndOfInput;) {
+        const bool accepted = set.kind == SetKind::kAccepted;
+        taken.push_back({set.kind, std::string(set.nameLine), accepted && set.checksumOk, std::string(set.record)});
+      }
+    }
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(reader.made(), static_cast<int>(makers) + 1);
+    EXPECT_EQ(reader.strangers(), 0);
+    EXPECT_EQ(reader.shared(), 0);
   }
 }
 

@@ -260,7 +260,7 @@ TEST(ElementSetReader, NamesOfAnyLengthComeWholeThroughThePlaces) {
   const auto makeOldest = [&] {
     const std::size_t place = waiting.front();
     waiting.erase(waiting.begin());
-    ASSERT_EQ(reader.makePending(place, set), SetKind::kAccepted);
+    ASSERT_EQ(reader.makePending(place, set, nullptr), SetKind::kAccepted);
     EXPECT_EQ(set.nameLine, names.at(made)) << "set " << made << ", place " << place;
     EXPECT_EQ(set.recordName, names.at(made).substr(0, 14)) << "set " << made;
     ++made;

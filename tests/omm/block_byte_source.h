@@ -73,6 +73,66 @@ inline ReadResult readAllEntries(const ReaderFactory& make, std::string bytes, s
   return result;
 }
 
+// What a reader gives from a file when its entries are read in two steps
+// (OmmReader::takeEntry, then readTaken), as the set makers read them: up to
+// `lag` entries wait, taken or read, before the oldest is read, each with
+// one of two makings in turn. A fault that takeEntry raises comes only after
+// the entries before it have been read (and have not raised one of their
+// own). `taken` counts the entries taken whole.
+struct TakenReadResult {
+  ReadResult read;
+  std::size_t taken = 0;
+};
+
+inline TakenReadResult readAllEntriesTaken(const ReaderFactory& make, std::string bytes, std::size_t lag,
+                                           std::size_t block = 65536) {
+  BlockByteSource source(std::move(bytes), block);
+  TakenReadResult result;
+  try {
+    std::unique_ptr<OmmReader> reader = make(source);
+    const std::unique_ptr<SetMaking> makings[2] = {reader->newMaking(), reader->newMaking()};
+    struct Place {
+      OmmEntry entry;
+      TakenEntry taken;
+      bool isTaken = false;
+    };
+    std::vector<Place> places(lag);
+    std::size_t read = 0;  // entries taken or read
+    std::size_t made = 0;  // of them, entries given
+    const auto giveOldest = [&] {
+      Place& oldest = places[made % lag];
+      if (oldest.isTaken) reader->readTaken(oldest.taken, makings[made % 2].get(), oldest.entry);
+      result.read.entries.push_back(textsOf(oldest.entry));
+      ++made;
+    };
+    int readError = 0;
+    for (;; ++read) {
+      if (read - made == lag) giveOldest();
+      Place& place = places[read % lag];
+      OmmReader::Taking taking;
+      try {
+        taking = reader->takeEntry(place.entry, place.taken);
+      } catch (const RaisedError& error) {
+        readError = error.number();
+        break;
+      }
+      if (taking == OmmReader::Taking::kEnd) break;
+      place.isTaken = taking == OmmReader::Taking::kTaken;
+      if (place.isTaken) {
+        ++result.taken;
+      } else {
+        place.entry.keepOwnTexts();
+      }
+      if (read > 100000) break;  // a reader that never ends fails its test
+    }
+    while (made < read) giveOldest();
+    result.read.error = readError;
+  } catch (const RaisedError& error) {
+    result.read.error = error.number();
+  }
+  return result;
+}
+
 // Every entry (at most `most`) as "KEY=value;..." (fields in their order,
 // "*" after a cut one, "~" at the end of an incomplete entry), one a line,
 // then "$" at the end or "!" and the number raised.

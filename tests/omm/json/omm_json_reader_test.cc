@@ -460,5 +460,58 @@ TEST(JsonOmmReader, AFileOfManyWindowsGivesEveryEntryBeforeAFault) {
   }
 }
 
+// Entries taken whole and read later, waiting a few at a time and read with
+// two makings in turn, are the entries that nextEntry gives, and a fault
+// comes after the same entries: the sample cut or spoilt anywhere, the
+// malformed documents, entries about 2 KiB long on either side of what is
+// taken whole, escapes in keys and strings, and entries of either kind
+// around a fault.
+TEST(JsonOmmReader, EntriesTakenAndReadLaterAreTheEntriesAsRead) {
+  const std::string sample = readFile(examplePath("amateur-sample.json"));
+  std::vector<std::string> documents = {sample};
+  const std::vector<std::size_t> ends = entryEnds(sample);
+  for (const std::size_t at : faultPlaces(ends, sample.rfind(']'))) {
+    documents.push_back(sample.substr(0, at));
+    for (const char spoil : {'\xFF', '"', '\\', '{', '}', '\x01'}) {
+      std::string spoilt = sample;
+      spoilt[at] = spoil;
+      documents.push_back(spoilt);
+    }
+  }
+  for (const MalformedCase& c : malformedCases()) documents.push_back(c.json);
+  // Entries from 2,000 to 2,100 bytes long, a name with escapes, an ignored
+  // key with one, a fault after each.
+  std::string longEntries = "[";
+  for (std::size_t length = 2000; length <= 2100; ++length) {
+    const std::string around = R"({"OBJECT_NAME":"A\u00e9\"\\/","NORAD\u005fCAT_ID":)" + std::to_string(length) +
+                               R"(,"CO\nMMENT":""})";
+    longEntries += (length == 2000 ? "" : ",") + around.substr(0, around.size() - 2) +
+                   std::string(length - around.size(), 'c') + "\"}";
+  }
+  documents.push_back(longEntries + "]");
+  for (const char* fault : {"]", ",{\"X\":01}]", ",{\"X\"}]", ",{\\}]", "] x"}) documents.push_back(longEntries + fault);
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const ReadResult read = readJson(documents[i]);
+    for (const std::size_t lag : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+      SCOPED_TRACE("document " + std::to_string(i) + " (" + documents[i].substr(0, 60) + "), " +
+                   std::to_string(lag) + " waiting");
+      const testing::TakenReadResult taken = testing::readAllEntriesTaken(makeJsonOmmReader, documents[i], lag);
+      EXPECT_EQ(taken.read.error, read.error);
+      ASSERT_EQ(taken.read.entries.size(), read.entries.size());
+      for (std::size_t e = 0; e < read.entries.size(); ++e) ASSERT_EQ(taken.read.entries[e], read.entries[e]);
+    }
+  }
+  // The sample's entries are all taken; of the long ones, some are and
+  // some are read at once.
+  EXPECT_EQ(testing::readAllEntriesTaken(makeJsonOmmReader, sample, 3).taken, 35u);
+  const testing::TakenReadResult longRead = testing::readAllEntriesTaken(makeJsonOmmReader, longEntries + "]", 3);
+  EXPECT_EQ(longRead.read.error, 0);
+  ASSERT_EQ(longRead.read.entries.size(), 101u);
+  EXPECT_EQ(field(longRead.read.entries[0], OmmField::kObjectName), "A\xC3\xA9\"\\/");
+  EXPECT_EQ(field(longRead.read.entries[0], OmmField::kNoradCatId), "2000");
+  EXPECT_GT(longRead.taken, 0u);
+  EXPECT_LT(longRead.taken, 101u);
+}
+
 }  // namespace
 }  // namespace tleconv
