@@ -79,10 +79,11 @@ class OmmEntry {
   }
   // Copies every text that refers to the reader's bytes into the entry, so
   // that it stays valid after the reader's next entry (an entry kept while
-  // the reader reads on).
+  // the reader reads on). A field referred to before the entry was cleared,
+  // and not set since, stays missing.
   void keepOwnTexts() {
     for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
-      if (kept_[i] == Kept::kReferred) set(static_cast<OmmField>(i), referred_[i]);
+      if (kept_[i] == Kept::kReferred && present_[i]) set(static_cast<OmmField>(i), referred_[i]);
     }
   }
   // Adds to the text of a field already set (for readers that get a value

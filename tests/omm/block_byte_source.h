@@ -73,23 +73,50 @@ inline ReadResult readAllEntries(const ReaderFactory& make, std::string bytes, s
   return result;
 }
 
-// What a reader gives from a file when its entries are read in two steps
-// (OmmReader::takeEntry, then readTaken), as the set makers read them: up to
-// `lag` entries wait, taken or read, before the oldest is read, each with
+// An entry as "KEY=value;..." (fields in their order, "*" after a cut one,
+// "~" at the end of an incomplete entry) and a line end.
+inline std::string shownEntry(const OmmEntry& entry) {
+  std::string shown;
+  for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
+    const auto field = static_cast<OmmField>(i);
+    if (!entry.has(field)) continue;
+    shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) + (entry.isCut(field) ? "*" : "") +
+             ";";
+  }
+  return shown + (entry.isComplete() ? "\n" : "~\n");
+}
+
+// Every entry (at most `most`) as shownEntry gives it, then "$" at the end
+// or "!" and the number raised.
+inline std::string entriesOf(const ReaderFactory& make, std::string_view text, std::size_t block, int most) {
+  BlockByteSource source(std::string(text), block);
+  std::string shown;
+  const int raised = raisedNumber([&] {
+    const std::unique_ptr<OmmReader> reader = make(source);
+    OmmEntry entry;
+    for (int entries = 0; entries < most && reader->nextEntry(entry); ++entries) shown += shownEntry(entry);
+  });
+  return shown + (raised ? "!" + std::to_string(raised) : "$");
+}
+
+// The entries as entriesOf shows them, read in two steps as the set makers
+// read them (OmmReader::takeEntry, then readTaken): up to `lag` entries
+// wait, taken or read, before the oldest is shown, each taken one read with
 // one of two makings in turn. A fault that takeEntry raises comes only after
-// the entries before it have been read (and have not raised one of their
-// own). `taken` counts the entries taken whole.
-struct TakenReadResult {
-  ReadResult read;
+// the entries before it (unless one of them raises its own). `taken` counts
+// the entries taken whole.
+struct TakenEntries {
+  std::string shown;
   std::size_t taken = 0;
 };
 
-inline TakenReadResult readAllEntriesTaken(const ReaderFactory& make, std::string bytes, std::size_t lag,
-                                           std::size_t block = 65536) {
-  BlockByteSource source(std::move(bytes), block);
-  TakenReadResult result;
-  try {
-    std::unique_ptr<OmmReader> reader = make(source);
+inline TakenEntries takenEntriesOf(const ReaderFactory& make, std::string_view text, std::size_t block,
+                                   std::size_t lag, int most) {
+  BlockByteSource source(std::string(text), block);
+  TakenEntries result;
+  int readError = 0;
+  const int raised = raisedNumber([&] {
+    const std::unique_ptr<OmmReader> reader = make(source);
     const std::unique_ptr<SetMaking> makings[2] = {reader->newMaking(), reader->newMaking()};
     struct Place {
       OmmEntry entry;
@@ -97,62 +124,32 @@ inline TakenReadResult readAllEntriesTaken(const ReaderFactory& make, std::strin
       bool isTaken = false;
     };
     std::vector<Place> places(lag);
-    std::size_t read = 0;  // entries taken or read
-    std::size_t made = 0;  // of them, entries given
-    const auto giveOldest = [&] {
-      Place& oldest = places[made % lag];
-      if (oldest.isTaken) reader->readTaken(oldest.taken, makings[made % 2].get(), oldest.entry);
-      result.read.entries.push_back(textsOf(oldest.entry));
-      ++made;
+    std::size_t read = 0;   // entries taken or read
+    std::size_t shown = 0;  // of them, entries shown
+    const auto showOldest = [&] {
+      Place& oldest = places[shown % lag];
+      if (oldest.isTaken) reader->readTaken(oldest.taken, makings[shown % 2].get(), oldest.entry);
+      result.shown += shownEntry(oldest.entry);
+      ++shown;
     };
-    int readError = 0;
-    for (;; ++read) {
-      if (read - made == lag) giveOldest();
+    for (; read < static_cast<std::size_t>(most); ++read) {
+      if (read - shown == lag) showOldest();
       Place& place = places[read % lag];
-      OmmReader::Taking taking;
-      try {
-        taking = reader->takeEntry(place.entry, place.taken);
-      } catch (const RaisedError& error) {
-        readError = error.number();
-        break;
-      }
-      if (taking == OmmReader::Taking::kEnd) break;
+      OmmReader::Taking taking = OmmReader::Taking::kEnd;
+      readError = raisedNumber([&] { taking = reader->takeEntry(place.entry, place.taken); });
+      if (readError != 0 || taking == OmmReader::Taking::kEnd) break;
       place.isTaken = taking == OmmReader::Taking::kTaken;
       if (place.isTaken) {
         ++result.taken;
       } else {
         place.entry.keepOwnTexts();
       }
-      if (read > 100000) break;  // a reader that never ends fails its test
     }
-    while (made < read) giveOldest();
-    result.read.error = readError;
-  } catch (const RaisedError& error) {
-    result.read.error = error.number();
-  }
-  return result;
-}
-
-// Every entry (at most `most`) as "KEY=value;..." (fields in their order,
-// "*" after a cut one, "~" at the end of an incomplete entry), one a line,
-// then "$" at the end or "!" and the number raised.
-inline std::string entriesOf(const ReaderFactory& make, std::string_view text, std::size_t block, int most) {
-  BlockByteSource source(std::string(text), block);
-  std::string shown;
-  const int raised = raisedNumber([&] {
-    const std::unique_ptr<OmmReader> reader = make(source);
-    OmmEntry entry;
-    for (int entries = 0; entries < most && reader->nextEntry(entry); ++entries) {
-      for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
-        const auto field = static_cast<OmmField>(i);
-        if (!entry.has(field)) continue;
-        shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) +
-                 (entry.isCut(field) ? "*" : "") + ";";
-      }
-      shown += entry.isComplete() ? "\n" : "~\n";
-    }
+    while (shown < read) showOldest();
   });
-  return shown + (raised ? "!" + std::to_string(raised) : "$");
+  const int error = raised != 0 ? raised : readError;
+  result.shown += error != 0 ? "!" + std::to_string(error) : "$";
+  return result;
 }
 
 inline std::string field(const EntryTexts& texts, OmmField which) {

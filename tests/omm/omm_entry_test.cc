@@ -85,6 +85,15 @@ TEST(OmmEntry, TextsOfEveryLengthComeBackWhole) {
   EXPECT_EQ(entry.get(OmmField::kEpoch), "2026-07-01T00:00:00");
   EXPECT_EQ(entry.get(OmmField::kObjectName), before);
   EXPECT_FALSE(entry.has(OmmField::kNoradCatId));
+  // A field referred to before the entry was cleared, and not set since, stays
+  // missing.
+  entry.refer(OmmField::kMeanMotion, std::string_view(bytes).substr(0, 5));
+  entry.clear();
+  entry.refer(OmmField::kEpoch, std::string_view(bytes).substr(0, 19));
+  entry.keepOwnTexts();
+  EXPECT_FALSE(entry.has(OmmField::kMeanMotion));
+  EXPECT_FALSE(entry.has(OmmField::kObjectName));
+  EXPECT_EQ(entry.get(OmmField::kEpoch), std::string(19, 'x'));
 
   // A copy holds its own texts.
   entry.set(OmmField::kEpoch, "2026-07-01T00:00:00");

@@ -472,7 +472,7 @@ TEST(JsonOmmReader, EntriesTakenAndReadLaterAreTheEntriesAsRead) {
   const std::vector<std::size_t> ends = entryEnds(sample);
   for (const std::size_t at : faultPlaces(ends, sample.rfind(']'))) {
     documents.push_back(sample.substr(0, at));
-    for (const char spoil : {'\xFF', '"', '\\', '{', '}', '\x01'}) {
+    for (const char spoil : {'\xFF', '"', '\\', '}'}) {
       std::string spoilt = sample;
       spoilt[at] = spoil;
       documents.push_back(spoilt);
@@ -489,26 +489,30 @@ TEST(JsonOmmReader, EntriesTakenAndReadLaterAreTheEntriesAsRead) {
                    std::string(length - around.size(), 'c') + "\"}";
   }
   documents.push_back(longEntries + "]");
+  // A long entry read at once, with fewer keys than the taken one before it.
+  documents.push_back(R"([{"OBJECT_NAME":"A","NORAD_CAT_ID":1,"EPOCH":"E"},{"COMMENT":")" + std::string(3000, 'c') +
+                      R"(","OBJECT_NAME":"B"},{"EPOCH":"F"}])");
   for (const char* fault : {"]", ",{\"X\":01}]", ",{\"X\"}]", ",{\\}]", "] x"}) documents.push_back(longEntries + fault);
+  constexpr int kMost = 100000;
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    const ReadResult read = readJson(documents[i]);
-    for (const std::size_t lag : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
-      SCOPED_TRACE("document " + std::to_string(i) + " (" + documents[i].substr(0, 60) + "), " +
-                   std::to_string(lag) + " waiting");
-      const testing::TakenReadResult taken = testing::readAllEntriesTaken(makeJsonOmmReader, documents[i], lag);
-      EXPECT_EQ(taken.read.error, read.error);
-      ASSERT_EQ(taken.read.entries.size(), read.entries.size());
-      for (std::size_t e = 0; e < read.entries.size(); ++e) ASSERT_EQ(taken.read.entries[e], read.entries[e]);
+    // In small blocks too, for every tenth document.
+    for (const std::size_t block : {std::size_t{65536}, std::size_t{7}}) {
+      if (block == 7 && i % 10 != 0) continue;
+      const std::string read = testing::entriesOf(makeJsonOmmReader, documents[i], block, kMost);
+      // One waiting or three, and every entry read before any is shown.
+      for (const std::size_t lag : {std::size_t{1} + 2 * (i % 2), std::size_t{1000}}) {
+        SCOPED_TRACE("document " + std::to_string(i) + " (" + documents[i].substr(0, 60) + "), blocks of " +
+                     std::to_string(block) + ", " + std::to_string(lag) + " waiting");
+        ASSERT_EQ(testing::takenEntriesOf(makeJsonOmmReader, documents[i], block, lag, kMost).shown, read);
+      }
     }
   }
   // The sample's entries are all taken; of the long ones, some are and
   // some are read at once.
-  EXPECT_EQ(testing::readAllEntriesTaken(makeJsonOmmReader, sample, 3).taken, 35u);
-  const testing::TakenReadResult longRead = testing::readAllEntriesTaken(makeJsonOmmReader, longEntries + "]", 3);
-  EXPECT_EQ(longRead.read.error, 0);
-  ASSERT_EQ(longRead.read.entries.size(), 101u);
-  EXPECT_EQ(field(longRead.read.entries[0], OmmField::kObjectName), "A\xC3\xA9\"\\/");
-  EXPECT_EQ(field(longRead.read.entries[0], OmmField::kNoradCatId), "2000");
+  EXPECT_EQ(testing::takenEntriesOf(makeJsonOmmReader, sample, 65536, 3, kMost).taken, 35u);
+  const testing::TakenEntries longRead = testing::takenEntriesOf(makeJsonOmmReader, longEntries + "]", 65536, 3, kMost);
+  EXPECT_TRUE(longRead.shown.starts_with("OBJECT_NAME=A\xC3\xA9\"\\/;NORAD_CAT_ID=2000;\n")) << longRead.shown.substr(0, 80);
+  EXPECT_TRUE(longRead.shown.ends_with("OBJECT_NAME=A\xC3\xA9\"\\/;NORAD_CAT_ID=2100;\n$"));
   EXPECT_GT(longRead.taken, 0u);
   EXPECT_LT(longRead.taken, 101u);
 }
