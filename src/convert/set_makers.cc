@@ -67,10 +67,10 @@ SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
   makers = std::max(makers, 1U);
   // A batch for each maker, one for the reading thread to read or make, one
   // read ahead, and one for the converting thread to take back.
-  const std::size_t ring = makers + 3;
+  const std::size_t ring = makers + 4;
   reader_.keepPlaces(ring * kBatchSets);
   for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * kBatchSets));
-  for (unsigned i = 0; i <= makers; ++i) makings_.push_back(reader_.newMaking());
+  for (unsigned i = 0; i < makers + 2; ++i) makings_.push_back(reader_.newMaking());
   makers_.reserve(makers);
   try {
     for (unsigned i = 0; i < makers; ++i) {
@@ -120,7 +120,18 @@ MadeSet SetMakers::next() {
     Batch& batch = *batches_[takenCount_ % ring];
     if (inHand_ == 0) {
       std::unique_lock<std::mutex> hold(lock_);
-      made_.wait(hold, [&] { return batch.made || (inputDone_ && takenCount_ == readCount_); });
+      while (!batch.made && !(inputDone_ && takenCount_ == readCount_)) {
+        if (stopping_ || nextMade_ == readCount_) {
+          made_.wait(hold);
+          continue;
+        }
+        // The batch is still being made, and a later one waits for a maker:
+        // this thread makes that one meanwhile.
+        Batch* const waiting = takeHandedOver();
+        hold.unlock();
+        makeTaken(*waiting, converting_, makings_.back().get());
+        hold.lock();
+      }
       if (!batch.made) return {};
     }
     if (inHand_ < batch.count) {

@@ -13,11 +13,13 @@
 // readPending, and whatever the reader starts); a maker touches only the
 // batch it was handed and the reader's places of that batch
 // (SetReader::makePending), and so does the reading thread while it makes a
-// batch in a maker's stead; the converting thread touches a batch only after
-// it is made, until it gives it back to be read into again. A batch changes
-// hands under one lock. None of these threads takes a signal (the program's
-// signals are handled on the main thread), and each computes with a 64-bit
-// significand. The threads stop and are joined when the SetMakers ends, also
+// batch in a maker's stead, and the converting thread while it waits for a
+// batch still being made; the converting thread touches a made batch only
+// after it is made, until it gives it back to be read into again. A batch
+// changes hands under one lock. None of these threads but the converting
+// one takes a signal (the program's signals are handled on the main thread,
+// which converts; a batch it makes holds no record the ending flush could
+// see), and each computes with a 64-bit significand. The threads stop and are joined when the SetMakers ends, also
 // when an error leaves the pass: the reading thread ends the read it is in
 // (a stored file's, which never waits for a producer), a maker the batch it
 // makes, so the join is prompt.
@@ -72,7 +74,9 @@ class SetMakers {
   // after the batch's last set, which gives the batch back to be read
   // into. An error that reading or making the set raised comes out here,
   // with the place it was raised at; once one has, no further call may be
-  // made.
+  // made. While the batch of the next set is still being made, the calling
+  // thread makes a batch that waits for a maker, if one does, as a maker
+  // would.
   MadeSet next();
 
  private:
@@ -103,8 +107,9 @@ class SetMakers {
   SetReader& reader_;
   std::vector<std::unique_ptr<Batch>> batches_;  // a ring, used in turn
   // What each thread that makes keeps for the reader: the reading thread's
-  // first, then each maker's.
+  // first, then each maker's, then the converting thread's.
   std::vector<std::unique_ptr<SetMaking>> makings_;
+  ElementSet converting_;  // each set of a batch the converting thread makes
   std::size_t inHand_ = 0;                       // sets of the batch being taken already given
 
   std::mutex lock_;

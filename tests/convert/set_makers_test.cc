@@ -263,7 +263,8 @@ class KeepingReader : public SetReader {
 };
 
 // Every thread that makes sets makes them with a making of its own, which
-// the reader made for it: the reading thread and each maker.
+// the reader made for it: the reading thread, each maker and the converting
+// thread.
 TEST(SetMakers, EachThreadThatMakesKeepsItsOwnMaking) {
   const std::vector<std::string> pieces = mixedSets(40 * SetMakers::kBatchSets);
   const std::vector<Taken> expected = oneByOne(pieces);
@@ -280,7 +281,7 @@ TEST(SetMakers, EachThreadThatMakesKeepsItsOwnMaking) {
       }
     }
     EXPECT_EQ(taken, expected);
-    EXPECT_EQ(reader.made(), static_cast<int>(makers) + 1);
+    EXPECT_EQ(reader.made(), static_cast<int>(makers) + 2);
     EXPECT_EQ(reader.strangers(), 0);
     EXPECT_EQ(reader.shared(), 0);
   }
