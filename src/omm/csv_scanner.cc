@@ -19,6 +19,22 @@ void keepPart(std::string& field, std::string_view part, std::size_t keep, bool&
 
 bool CsvScanner::atEnd() { return !view_.more(); }
 
+std::string_view CsvScanner::takePlainRecord(std::size_t most) {
+  if (!view_.more()) return {};
+  const std::string_view bytes = view_.bytes();
+  const char* const data = bytes.data();
+  const char* const end = findFirst<AnyOf<'\r', '\n', '"'>>(data, data + std::min(bytes.size(), most + 1));
+  const auto length = static_cast<std::size_t>(end - data);
+  if (length == bytes.size() || length > most || *end == '"') return {};
+  // CR LF is one line end. (The LF of a CR at the block's end is in the
+  // next block, where it reads as an empty line, which holds no entry.)
+  const std::size_t lineEnd = *end == '\r' && length + 1 < bytes.size() && end[1] == '\n' ? 2 : 1;
+  const std::string_view record = bytes.substr(0, length);
+  if (record.find(',') == std::string_view::npos) return {};
+  view_.skip(length + lineEnd);
+  return record;
+}
+
 CsvScanner::End CsvScanner::nextField(std::string& field, std::size_t keep, bool& cut) {
   std::string_view text;
   const End end = nextField(text, field, keep, cut);

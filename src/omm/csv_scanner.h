@@ -65,6 +65,14 @@ class CsvScanner {
   // Whether the data are exhausted: no byte is left to read.
   bool atEnd();
 
+  // The next record when it lies whole in the block, up to its line end
+  // (which is there too), holds a comma and no quote, and has at most
+  // `most` bytes: its bytes (without the line end), valid until the next
+  // call, and the record read with its line end. Its fields are then the
+  // bytes between its commas, as nextField gives them. For any other
+  // record, empty, and nothing is read.
+  std::string_view takePlainRecord(std::size_t most);
+
  private:
   // Where the first byte that ends a plain field (a comma, CR or LF) stands
   // in `bytes`; its size when none does.

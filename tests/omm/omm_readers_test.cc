@@ -494,5 +494,53 @@ TEST(OmmReaders, ACsvOrKvnFileCutAnywhereGivesNoWrongSet) {
   }
 }
 
+// Rows taken whole and read later, waiting a few at a time, are the
+// entries that nextEntry gives, and a fault comes after the same entries: the
+// reader's cases, the samples cut or spoilt by a quote, a CR or a comma at
+// every eleventh byte, rows about 2 KiB long on either side of what is taken whole, and
+// every line end at every block's end.
+TEST(CsvOmmReader, RowsTakenAndReadLaterAreTheEntriesAsRead) {
+  std::vector<std::string> documents;
+  for (const ReaderCase& c : kCsvCases) documents.push_back(c.text);
+  for (const char* file : {"amateur-sample.csv", "amateur-sample-spacetrack.csv"}) {
+    const std::string sample = readFile(examplePath(file));
+    documents.push_back(sample);
+    for (std::size_t at = 0; at < sample.size(); at += 11) {
+      documents.push_back(sample.substr(0, at) + "\r\n");
+      for (const char spoil : {'"', '\r', ','}) {
+        std::string spoilt = sample;
+        spoilt[at] = spoil;
+        documents.push_back(spoilt);
+      }
+    }
+  }
+  std::string longRows = "OBJECT_NAME,NORAD_CAT_ID,X,EPOCH\r\n";
+  for (std::size_t length = 2000; length <= 2100; ++length) {
+    const std::string start = "N" + std::to_string(length) + "," + std::to_string(length) + ",";
+    longRows += start + std::string(length - start.size() - 2, 'x') + ",E" + (length % 3 == 0 ? "\n" : "\r\n");
+  }
+  documents.push_back(longRows);
+  documents.push_back(longRows + "SHORT,1\r\n\"UNCLOSED,2\r\n");
+  constexpr int kMost = 100000;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    for (const std::size_t block : {std::size_t{65536}, std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}}) {
+      if (block != 65536 && i % 10 != 0) continue;
+      const std::string read = entriesOf(makeCsvOmmReader, documents[i], block, kMost);
+      for (const std::size_t lag : {std::size_t{1} + 2 * (i % 2), std::size_t{1000}}) {
+        SCOPED_TRACE("document " + std::to_string(i) + " (" + documents[i].substr(0, 60) + "), blocks of " +
+                     std::to_string(block) + ", " + std::to_string(lag) + " waiting");
+        ASSERT_EQ(testing::takenEntriesOf(makeCsvOmmReader, documents[i], block, lag, kMost).shown, read);
+      }
+    }
+  }
+  // The sample's rows are all taken in large blocks; of the long ones, some
+  // are and some are read at once.
+  EXPECT_EQ(testing::takenEntriesOf(makeCsvOmmReader, documents[std::size(kCsvCases)], 65536, 3, kMost).taken, 35u);
+  const testing::TakenEntries longRead = testing::takenEntriesOf(makeCsvOmmReader, longRows, 65536, 3, kMost);
+  EXPECT_TRUE(longRead.shown.starts_with("OBJECT_NAME=N2000;NORAD_CAT_ID=2000;EPOCH=E;\n")) << longRead.shown.substr(0, 80);
+  EXPECT_GT(longRead.taken, 0u);
+  EXPECT_LT(longRead.taken, 101u);
+}
+
 }  // namespace
 }  // namespace tleconv

@@ -6,10 +6,12 @@
 // whole, so its last field may be torn. Fields beyond the header's are
 // ignored.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/byte_scans.h"
 #include "base/errors.h"
 #include "omm/csv_scanner.h"
 #include "omm/blanks.h"
@@ -22,10 +24,42 @@ namespace {
 constexpr std::size_t kKeptNameLength = 64;
 // A first field no longer than this is looked at for a line of blanks.
 constexpr std::size_t kKeptBlankLength = 64;
+// The most bytes of a row that is taken whole: far beyond a usual row (about
+// 160 bytes), and few enough that the rows held waiting stay small. A
+// longer one is read at once.
+constexpr std::size_t kMostTakenBytes = 2048;
 
 class CsvOmmReader : public OmmReader {
  public:
   explicit CsvOmmReader(ByteSource& source) : scanner_(source) { readHeader(); }
+
+  // A row that lies whole in the block, with a comma and no quote, is taken
+  // whole; its fields are the bytes between its commas.
+  Taking takeEntry(OmmEntry& entry, TakenEntry& taken) override {
+    const std::string_view row = scanner_.takePlainRecord(kMostTakenBytes);
+    if (row.empty()) return nextEntry(entry) ? Taking::kRead : Taking::kEnd;
+    if (taken.room.size() < row.size()) taken.room.resize(row.size());
+    std::memcpy(taken.room.data(), row.data(), row.size());
+    taken.size = row.size();
+    return Taking::kTaken;
+  }
+
+  // The fields of a taken row, as nextEntry gives those of the same row.
+  void readTaken(const TakenEntry& taken, SetMaking*, OmmEntry& entry) const override {
+    entry.clear();
+    const char* at = taken.room.data();
+    const char* const end = at + taken.size;
+    std::size_t column = 0;
+    for (;; ++column) {
+      const char* const comma = findFirst<AnyOf<','>>(at, end);
+      if (column < columns_.size() && columns_[column]) {
+        entry.refer(*columns_[column], std::string_view(at, static_cast<std::size_t>(comma - at)));
+      }
+      if (comma == end) break;
+      at = comma + 1;
+    }
+    if (column + 1 < columns_.size()) entry.markIncomplete();
+  }
 
   bool nextEntry(OmmEntry& entry) override {
     for (;;) {
