@@ -162,8 +162,8 @@ MadeSet SetMakers::next() {
 void SetMakers::read() {
   useExtendedPrecision();
   const std::size_t ring = batches_.size();
-  ElementSet set;         // a rejected set's name, on its way to the batch
-  ElementSet making;      // each set of a batch this thread makes
+  ElementSet set;                                  // a rejected set's name, on its way to the batch
+  ElementSet making;                               // each set of a batch this thread makes
   SetMaking* const ownMaking = makings_[0].get();  // what this thread keeps
   for (;;) {
     Batch* batch = nullptr;

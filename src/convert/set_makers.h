@@ -109,7 +109,7 @@ class SetMakers {
   // What each thread that makes keeps for the reader: the reading thread's
   // first, then each maker's, then the converting thread's.
   std::vector<std::unique_ptr<SetMaking>> makings_;
-  ElementSet converting_;  // each set of a batch the converting thread makes
+  ElementSet converting_;                        // each set of a batch the converting thread makes
   std::size_t inHand_ = 0;                       // sets of the batch being taken already given
 
   std::mutex lock_;

@@ -80,8 +80,8 @@ inline std::string shownEntry(const OmmEntry& entry) {
   for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
     const auto field = static_cast<OmmField>(i);
     if (!entry.has(field)) continue;
-    shown += std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) + (entry.isCut(field) ? "*" : "") +
-             ";";
+    shown +=
+        std::string(ommFieldName(field)) + "=" + std::string(entry.get(field)) + (entry.isCut(field) ? "*" : "") + ";";
   }
   return shown + (entry.isComplete() ? "\n" : "~\n");
 }
@@ -110,8 +110,8 @@ struct TakenEntries {
   std::size_t taken = 0;
 };
 
-inline TakenEntries takenEntriesOf(const ReaderFactory& make, std::string_view text, std::size_t block,
-                                   std::size_t lag, int most) {
+inline TakenEntries takenEntriesOf(const ReaderFactory& make, std::string_view text, std::size_t block, std::size_t lag,
+                                   int most) {
   BlockByteSource source(std::string(text), block);
   TakenEntries result;
   int readError = 0;

@@ -523,7 +523,8 @@ TEST(CsvOmmReader, RowsTakenAndReadLaterAreTheEntriesAsRead) {
   documents.push_back(longRows + "SHORT,1\r\n\"UNCLOSED,2\r\n");
   constexpr int kMost = 100000;
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    for (const std::size_t block : {std::size_t{65536}, std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}}) {
+    for (const std::size_t block :
+         {std::size_t{65536}, std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}}) {
       if (block != 65536 && i % 10 != 0) continue;
       const std::string read = entriesOf(makeCsvOmmReader, documents[i], block, kMost);
       for (const std::size_t lag : {std::size_t{1} + 2 * (i % 2), std::size_t{1000}}) {
@@ -537,7 +538,8 @@ TEST(CsvOmmReader, RowsTakenAndReadLaterAreTheEntriesAsRead) {
   // are and some are read at once.
   EXPECT_EQ(testing::takenEntriesOf(makeCsvOmmReader, documents[std::size(kCsvCases)], 65536, 3, kMost).taken, 35u);
   const testing::TakenEntries longRead = testing::takenEntriesOf(makeCsvOmmReader, longRows, 65536, 3, kMost);
-  EXPECT_TRUE(longRead.shown.starts_with("OBJECT_NAME=N2000;NORAD_CAT_ID=2000;EPOCH=E;\n")) << longRead.shown.substr(0, 80);
+  EXPECT_TRUE(longRead.shown.starts_with("OBJECT_NAME=N2000;NORAD_CAT_ID=2000;EPOCH=E;\n"))
+      << longRead.shown.substr(0, 80);
   EXPECT_GT(longRead.taken, 0u);
   EXPECT_LT(longRead.taken, 101u);
 }

@@ -5,6 +5,8 @@
 // the file has no end mark and the probe's CR LF makes a cut last row look
 // whole, so its last field may be torn. Fields beyond the header's are
 // ignored.
+#include "omm/csv/omm_csv_reader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -13,9 +15,8 @@
 
 #include "base/byte_scans.h"
 #include "base/errors.h"
-#include "omm/csv_scanner.h"
 #include "omm/blanks.h"
-#include "omm/csv/omm_csv_reader.h"
+#include "omm/csv_scanner.h"
 
 namespace tleconv {
 namespace {

@@ -9,10 +9,10 @@
 // are never read through a binary double here.
 #pragma once
 
+#include <simdjson.h>
+
 #include <cstddef>
 #include <string_view>
-
-#include <simdjson.h>
 
 #include "omm/json/json_key_cache.h"
 #include "omm/omm_entry.h"

@@ -5,6 +5,8 @@
 // then read from its own bytes (json_entry_reader.h), so the entries before
 // a fault are given before it is reported. An entry of usual size may be
 // taken whole instead, and read on the thread that makes its set.
+#include "omm/json/omm_json_reader.h"
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -13,7 +15,6 @@
 #include "base/errors.h"
 #include "omm/json/json_entry_reader.h"
 #include "omm/json/json_framing.h"
-#include "omm/json/omm_json_reader.h"
 
 namespace tleconv {
 namespace {
@@ -99,7 +100,8 @@ bool JsonOmmReader::nextEntryBytes(std::string_view& bytes) {
 }
 
 void JsonOmmReader::readAtOnce(std::string_view bytes, OmmEntry& entry) {
-  const std::size_t readable = window_.size + kJsonWindowPadding - static_cast<std::size_t>(bytes.data() - window_.bytes);
+  const std::size_t readable =
+      window_.size + kJsonWindowPadding - static_cast<std::size_t>(bytes.data() - window_.bytes);
   try {
     entries_.read(bytes.data(), bytes.size(), readable, entry);
   } catch (...) {

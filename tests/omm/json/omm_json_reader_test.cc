@@ -483,8 +483,8 @@ TEST(JsonOmmReader, EntriesTakenAndReadLaterAreTheEntriesAsRead) {
   // key with one, a fault after each.
   std::string longEntries = "[";
   for (std::size_t length = 2000; length <= 2100; ++length) {
-    const std::string around = R"({"OBJECT_NAME":"A\u00e9\"\\/","NORAD\u005fCAT_ID":)" + std::to_string(length) +
-                               R"(,"CO\nMMENT":""})";
+    const std::string around =
+        R"({"OBJECT_NAME":"A\u00e9\"\\/","NORAD\u005fCAT_ID":)" + std::to_string(length) + R"(,"CO\nMMENT":""})";
     longEntries += (length == 2000 ? "" : ",") + around.substr(0, around.size() - 2) +
                    std::string(length - around.size(), 'c') + "\"}";
   }
@@ -492,7 +492,8 @@ TEST(JsonOmmReader, EntriesTakenAndReadLaterAreTheEntriesAsRead) {
   // A long entry read at once, with fewer keys than the taken one before it.
   documents.push_back(R"([{"OBJECT_NAME":"A","NORAD_CAT_ID":1,"EPOCH":"E"},{"COMMENT":")" + std::string(3000, 'c') +
                       R"(","OBJECT_NAME":"B"},{"EPOCH":"F"}])");
-  for (const char* fault : {"]", ",{\"X\":01}]", ",{\"X\"}]", ",{\\}]", "] x"}) documents.push_back(longEntries + fault);
+  for (const char* fault : {"]", ",{\"X\":01}]", ",{\"X\"}]", ",{\\}]", "] x"})
+    documents.push_back(longEntries + fault);
   constexpr int kMost = 100000;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     // In small blocks too, for every tenth document.
@@ -511,7 +512,8 @@ TEST(JsonOmmReader, EntriesTakenAndReadLaterAreTheEntriesAsRead) {
   // some are read at once.
   EXPECT_EQ(testing::takenEntriesOf(makeJsonOmmReader, sample, 65536, 3, kMost).taken, 35u);
   const testing::TakenEntries longRead = testing::takenEntriesOf(makeJsonOmmReader, longEntries + "]", 65536, 3, kMost);
-  EXPECT_TRUE(longRead.shown.starts_with("OBJECT_NAME=A\xC3\xA9\"\\/;NORAD_CAT_ID=2000;\n")) << longRead.shown.substr(0, 80);
+  EXPECT_TRUE(longRead.shown.starts_with("OBJECT_NAME=A\xC3\xA9\"\\/;NORAD_CAT_ID=2000;\n"))
+      << longRead.shown.substr(0, 80);
   EXPECT_TRUE(longRead.shown.ends_with("OBJECT_NAME=A\xC3\xA9\"\\/;NORAD_CAT_ID=2100;\n$"));
   EXPECT_GT(longRead.taken, 0u);
   EXPECT_LT(longRead.taken, 101u);
