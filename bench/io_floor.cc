@@ -3,7 +3,9 @@
 // 64 KiB into OUTPUT, a new file (any file of that name is replaced), and
 // closes it. No exec and no pipe: what is left is the system calls and the
 // page cache that any program reading the input and writing the output must
-// go through. Prints one line:
+// go through. WRITE-BYTES, when given, is the size of each write instead
+// (the program's writes end at a record's end, a little under 64 KiB each,
+// and so begin inside a page). Prints one line:
 //
 //   wall_ns cpu_ns user_ns sys_ns
 //
@@ -11,7 +13,7 @@
 // from getrusage of the process, start-up included (it is a few hundred
 // microseconds at most).
 //
-// Usage: io_floor INPUT OUTPUT-BYTES OUTPUT
+// Usage: io_floor INPUT OUTPUT-BYTES OUTPUT [WRITE-BYTES]
 // Built by bench/run_all.sh with g++ -O2; for Linux only, as the benchmarks.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -40,15 +42,24 @@ long long nanoseconds(const timeval& time) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: io_floor INPUT OUTPUT-BYTES OUTPUT\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: io_floor INPUT OUTPUT-BYTES OUTPUT [WRITE-BYTES]\n");
     return 2;
   }
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long output_bytes = std::strtoull(argv[2], &end, 10);
-  if (errno != 0 || end == argv[2] || *end != '\0') {
-    std::fprintf(stderr, "io_floor: not a byte count: %s\n", argv[2]);
+  const auto byteCount = [](const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long count = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0') {
+      std::fprintf(stderr, "io_floor: not a byte count: %s\n", text);
+      std::exit(2);
+    }
+    return count;
+  };
+  const unsigned long long output_bytes = byteCount(argv[2]);
+  const unsigned long long write_bytes = argc == 5 ? byteCount(argv[4]) : kBlock;
+  if (write_bytes == 0 || write_bytes > kBlock) {
+    std::fprintf(stderr, "io_floor: writes of 1 to %zu bytes\n", kBlock);
     return 2;
   }
   std::vector<char> block(kBlock);
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
   if (output < 0) fail("cannot create", argv[3]);
   unsigned long long left = output_bytes;
   while (left > 0) {
-    const std::size_t want = left < kBlock ? static_cast<std::size_t>(left) : kBlock;
+    const std::size_t want = left < write_bytes ? static_cast<std::size_t>(left) : static_cast<std::size_t>(write_bytes);
     const ssize_t put = write(output, block.data(), want);
     if (put < 0) {
       if (errno == EINTR) continue;
