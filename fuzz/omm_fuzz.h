@@ -79,7 +79,9 @@ inline Outcome readAll(const testing::ReaderFactory& make, const std::string& by
 }
 
 // Reads the bytes in one block and in small ones (the first byte chooses
-// their size), which must give the same entries and the same end.
+// their size), which must give the same entries and the same end; and in
+// two steps, entries taken whole and read later as the set makers read
+// them, which must give what reading them at once gives.
 inline int checkReader(const testing::ReaderFactory& make, const std::uint8_t* data, std::size_t size,
                        std::size_t longestValue = SIZE_MAX) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -87,6 +89,11 @@ inline int checkReader(const testing::ReaderFactory& make, const std::uint8_t* d
   const std::size_t block = size == 0 ? 1 : 1 + data[0] % 13;
   const Outcome small = readAll(make, bytes, block, longestValue);
   check(whole.error == small.error && whole.entries == small.entries);
+  constexpr int kMostEntries = 1 << 30;
+  for (const std::size_t blockSize : {std::size_t{65536}, block}) {
+    const std::string read = testing::entriesOf(make, bytes, blockSize, kMostEntries);
+    check(testing::takenEntriesOf(make, bytes, blockSize, 1 + size % 5, kMostEntries).shown == read);
+  }
   return 0;
 }
 

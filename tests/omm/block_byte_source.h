@@ -91,11 +91,14 @@ inline std::string shownEntry(const OmmEntry& entry) {
 inline std::string entriesOf(const ReaderFactory& make, std::string_view text, std::size_t block, int most) {
   BlockByteSource source(std::string(text), block);
   std::string shown;
-  const int raised = raisedNumber([&] {
+  int raised = 0;
+  try {
     const std::unique_ptr<OmmReader> reader = make(source);
     OmmEntry entry;
     for (int entries = 0; entries < most && reader->nextEntry(entry); ++entries) shown += shownEntry(entry);
-  });
+  } catch (const RaisedError& error) {
+    raised = error.number();
+  }
   return shown + (raised ? "!" + std::to_string(raised) : "$");
 }
 
@@ -115,7 +118,8 @@ inline TakenEntries takenEntriesOf(const ReaderFactory& make, std::string_view t
   BlockByteSource source(std::string(text), block);
   TakenEntries result;
   int readError = 0;
-  const int raised = raisedNumber([&] {
+  int raised = 0;
+  try {
     const std::unique_ptr<OmmReader> reader = make(source);
     const std::unique_ptr<SetMaking> makings[2] = {reader->newMaking(), reader->newMaking()};
     struct Place {
@@ -136,8 +140,13 @@ inline TakenEntries takenEntriesOf(const ReaderFactory& make, std::string_view t
       if (read - shown == lag) showOldest();
       Place& place = places[read % lag];
       OmmReader::Taking taking = OmmReader::Taking::kEnd;
-      readError = raisedNumber([&] { taking = reader->takeEntry(place.entry, place.taken); });
-      if (readError != 0 || taking == OmmReader::Taking::kEnd) break;
+      try {
+        taking = reader->takeEntry(place.entry, place.taken);
+      } catch (const RaisedError& error) {
+        readError = error.number();
+        break;
+      }
+      if (taking == OmmReader::Taking::kEnd) break;
       place.isTaken = taking == OmmReader::Taking::kTaken;
       if (place.isTaken) {
         ++result.taken;
@@ -146,7 +155,9 @@ inline TakenEntries takenEntriesOf(const ReaderFactory& make, std::string_view t
       }
     }
     while (shown < read) showOldest();
-  });
+  } catch (const RaisedError& error) {
+    raised = error.number();
+  }
   const int error = raised != 0 ? raised : readError;
   result.shown += error != 0 ? "!" + std::to_string(error) : "$";
   return result;
