@@ -66,7 +66,8 @@ struct SetMakers::Batch {
 SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
   makers = std::max(makers, 1U);
   // A batch for each maker, one for the reading thread to read or make, one
-  // read ahead, and one for the converting thread to take back.
+  // read ahead, one for the converting thread to take back and one for it
+  // to make while it waits.
   const std::size_t ring = makers + 4;
   reader_.keepPlaces(ring * kBatchSets);
   for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * kBatchSets));

@@ -19,10 +19,10 @@
 // changes hands under one lock. None of these threads but the converting
 // one takes a signal (the program's signals are handled on the main thread,
 // which converts; a batch it makes holds no record the ending flush could
-// see), and each computes with a 64-bit significand. The threads stop and are joined when the SetMakers ends, also
-// when an error leaves the pass: the reading thread ends the read it is in
-// (a stored file's, which never waits for a producer), a maker the batch it
-// makes, so the join is prompt.
+// see), and each computes with a 64-bit significand. The threads stop and
+// are joined when the SetMakers ends, also when an error leaves the pass:
+// the reading thread ends the read it is in (a stored file's, which never
+// waits for a producer), a maker the batch it makes, so the join is prompt.
 #pragma once
 
 #include <condition_variable>
@@ -109,8 +109,8 @@ class SetMakers {
   // What each thread that makes keeps for the reader: the reading thread's
   // first, then each maker's, then the converting thread's.
   std::vector<std::unique_ptr<SetMaking>> makings_;
-  ElementSet converting_;                        // each set of a batch the converting thread makes
-  std::size_t inHand_ = 0;                       // sets of the batch being taken already given
+  ElementSet converting_;   // each set of a batch the converting thread makes
+  std::size_t inHand_ = 0;  // sets of the batch being taken already given
 
   std::mutex lock_;
   std::condition_variable freed_;       // a batch is free to be read into, or the threads stop
