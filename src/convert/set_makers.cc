@@ -128,9 +128,8 @@ MadeSet SetMakers::next() {
         }
         // The batch is still being made, and a later one waits for a maker:
         // this thread makes that one meanwhile.
-        Batch* const waiting = takeHandedOver();
         hold.unlock();
-        makeTaken(*waiting, converting_, makings_.back().get());
+        makeWaitingBatch(converting_, makings_.back().get());
         hold.lock();
       }
       if (!batch.made) return {};

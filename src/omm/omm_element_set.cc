@@ -120,10 +120,16 @@ void spelledCatalogNumber(const OmmEntry& entry, Text& nameLine) {
   utf8ToCp437(spelled, kMaxNameLineLength, nameLine);
 }
 
-// A 62 of an OMM reader's own, which says nothing more: the file is
-// malformed from here on.
-bool isReadersOwn62(const RaisedError& error) {
-  return error.number() == kInputPastEnd && error.systemCode() == 0 && error.causeText().empty();
+// Runs a step of the file's reader. A 62 of the reader's own, which says
+// nothing more, is raised again as the file of the kind being malformed.
+template <typename Step>
+auto readerStep(ElementFileKind kind, Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const RaisedError& error) {
+    if (error.number() != kInputPastEnd || error.systemCode() != 0 || !error.causeText().empty()) throw;
+    raiseErrorBecause(kInputPastEnd, malformedText(kind));
+  }
 }
 
 }  // namespace
@@ -234,13 +240,7 @@ void OmmSetReader::keepPlaces(std::size_t count) { places_.resize(count); }
 
 SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
   Place& pending = places_[place];
-  OmmReader::Taking taking;
-  try {
-    taking = reader_->takeEntry(pending.entry, pending.taken);
-  } catch (const RaisedError& error) {
-    if (isReadersOwn62(error)) raiseMalformed();
-    throw;
-  }
+  const OmmReader::Taking taking = readerStep(kind_, [&] { return reader_->takeEntry(pending.entry, pending.taken); });
   if (taking == OmmReader::Taking::kEnd) return SetKind::kEndOfInput;
   pending.isTaken = taking == OmmReader::Taking::kTaken;
   if (!pending.isTaken) pending.entry.keepOwnTexts();  // the reader reads on before the entry is made
@@ -249,18 +249,9 @@ SetKind OmmSetReader::readPending(std::size_t place, ElementSet&) {
 
 SetKind OmmSetReader::makePending(std::size_t place, ElementSet& set, SetMaking* making) {
   Place& pending = places_[place];
-  if (pending.isTaken) {
-    try {
-      reader_->readTaken(pending.taken, making, pending.entry);
-    } catch (const RaisedError& error) {
-      if (isReadersOwn62(error)) raiseMalformed();
-      throw;
-    }
-  }
+  if (pending.isTaken) readerStep(kind_, [&] { reader_->readTaken(pending.taken, making, pending.entry); });
   const bool accepted = ommElementSet(pending.entry, set);
   return accepted && pending.entry.isComplete() ? SetKind::kAccepted : SetKind::kRejected;
 }
-
-void OmmSetReader::raiseMalformed() const { raiseErrorBecause(kInputPastEnd, malformedText(kind_)); }
 
 }  // namespace tleconv

@@ -57,9 +57,6 @@ class OmmSetReader : public SetReader {
     bool isTaken = false;
   };
 
-  // Raises a 62 of the reader's own again as the file being malformed.
-  [[noreturn]] void raiseMalformed() const;
-
   ElementFileKind kind_;
   std::unique_ptr<OmmReader> reader_;
   std::vector<Place> places_;

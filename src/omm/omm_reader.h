@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "elements/set_reader.h"
 #include "omm/byte_source.h"
@@ -18,6 +20,14 @@ namespace tleconv {
 struct TakenEntry {
   std::string room;      // the entry's bytes, then any the reader needs past them
   std::size_t size = 0;  // the entry's bytes
+
+  // Copies the entry's bytes into the room, with at least `past` bytes of
+  // room after them.
+  void keep(std::string_view bytes, std::size_t past = 0) {
+    if (room.size() < bytes.size() + past) room.resize(bytes.size() + past);
+    std::memcpy(room.data(), bytes.data(), bytes.size());
+    size = bytes.size();
+  }
 };
 
 class OmmReader {

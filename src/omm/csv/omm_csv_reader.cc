@@ -8,7 +8,6 @@
 #include "omm/csv/omm_csv_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +38,7 @@ class CsvOmmReader : public OmmReader {
   Taking takeEntry(OmmEntry& entry, TakenEntry& taken) override {
     const std::string_view row = scanner_.takePlainRecord(kMostTakenBytes);
     if (row.empty()) return nextEntry(entry) ? Taking::kRead : Taking::kEnd;
-    if (taken.room.size() < row.size()) taken.room.resize(row.size());
-    std::memcpy(taken.room.data(), row.data(), row.size());
-    taken.size = row.size();
+    taken.keep(row);
     return Taking::kTaken;
   }
 
@@ -59,7 +56,7 @@ class CsvOmmReader : public OmmReader {
       if (comma == end) break;
       at = comma + 1;
     }
-    if (column + 1 < columns_.size()) entry.markIncomplete();
+    endRow(column, entry);
   }
 
   bool nextEntry(OmmEntry& entry) override {
@@ -89,12 +86,18 @@ class CsvOmmReader : public OmmReader {
         break;
       }
       if (blankLine) continue;
-      if (column + 1 < columns_.size()) entry.markIncomplete();
+      endRow(column, entry);
       return true;
     }
   }
 
  private:
+  // A row whose last field was in `column`: it is incomplete when it has
+  // fewer fields than the header.
+  void endRow(std::size_t column, OmmEntry& entry) const {
+    if (column + 1 < columns_.size()) entry.markIncomplete();
+  }
+
   // The first line that is not blank names the columns.
   void readHeader() {
     for (;;) {

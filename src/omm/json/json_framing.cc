@@ -75,7 +75,6 @@ bool JsonFraming::nextWindow(JsonWindow& window) {
   window.size = 0;
   window.entryEnds.clear();
   window.faultAfter = false;
-  window.mayHoldEscapes = true;
   if (state_ == State::kFinished) return false;
   dropUsedBytes();
   bool last = false;
@@ -119,7 +118,6 @@ bool JsonFraming::nextWindow(JsonWindow& window) {
   data_[close] = ']';
   window.bytes = data_ + base;
   window.size = close - base + 1;
-  window.mayHoldEscapes = windowEscapes_;
   for (const std::size_t end : ends_) window.entryEnds.push_back(end - base);
   return true;
 }
@@ -143,7 +141,6 @@ void JsonFraming::scanHeld() {
       entryStart_ = scan_++;
       depth_ = 1;
       inString_ = false;
-      entryEscapes_ = false;
       state_ = State::kInEntry;
     };
     switch (state_) {
@@ -209,7 +206,6 @@ bool JsonFraming::scanEntry() {
     const std::uint64_t held = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     const SpecialBytes found = specialBytes(data + at);
     if ((found.backslashes & held) != 0) {
-      entryEscapes_ = true;
       const std::size_t blockEnd = at + count;
       while (at < blockEnd) {
         const char c = data[at++];
@@ -265,7 +261,6 @@ void JsonFraming::endEntry() {
   }
   if (ends_.empty()) firstStart_ = entryStart_;
   ends_.push_back(scan_);
-  windowEscapes_ = windowEscapes_ || entryEscapes_;
   state_ = singleObject_ ? State::kAfterDocument : State::kAfterEntry;
 }
 
@@ -277,7 +272,6 @@ bool JsonFraming::windowFull() const { return !ends_.empty() && scan_ - firstSta
 // only an entry still being framed stays, moved to the front.
 void JsonFraming::dropUsedBytes() {
   ends_.clear();
-  windowEscapes_ = false;
   const std::size_t keep = state_ == State::kInEntry ? entryStart_ : std::min(scan_, size_);
   if (keep <= 1) return;
   const std::size_t shift = keep - 1;

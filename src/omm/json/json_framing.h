@@ -42,9 +42,6 @@ struct JsonWindow {
   // or the array, an entry is too long, or bytes stand where the array's
   // syntax allows none.
   bool faultAfter = false;
-  // False when no entry of the window holds a backslash: every string and
-  // key is then its own text.
-  bool mayHoldEscapes = true;
 
   // Keeps only the first `count` entries (fewer than the window has), and
   // marks the file malformed after them.
@@ -94,11 +91,9 @@ class JsonFraming {
   std::size_t entryStart_ = 0;
   int depth_ = 0;
   bool inString_ = false;
-  bool entryEscapes_ = false;  // a backslash was seen in (or just after) it
   // The whole entries held: where the first starts, where each ends.
   std::size_t firstStart_ = 0;
   std::vector<std::size_t> ends_;
-  bool windowEscapes_ = false;  // some of them may hold a backslash
   // The byte that the last window's ']' stands on, given back on the next call.
   std::size_t patchedAt_ = 0;
   char patchedByte_ = 0;

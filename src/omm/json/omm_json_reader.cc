@@ -8,7 +8,6 @@
 #include "omm/json/omm_json_reader.h"
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -127,10 +126,7 @@ OmmReader::Taking JsonOmmReader::takeEntry(OmmEntry& entry, TakenEntry& taken) {
     readAtOnce(bytes, entry);
     return Taking::kRead;
   }
-  const std::size_t room = bytes.size() + kJsonEntryPadding;
-  if (taken.room.size() < room) taken.room.resize(room);
-  std::memcpy(taken.room.data(), bytes.data(), bytes.size());
-  taken.size = bytes.size();
+  taken.keep(bytes, kJsonEntryPadding);
   return Taking::kTaken;
 }
 
