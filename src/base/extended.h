@@ -70,6 +70,20 @@ inline Extended divideExtended(Extended a, Extended b) {
   return a / b;
 }
 
+// x / 10 in the extended format, stored in double precision, for a finite
+// x: the same double as x / 10 rounded once, so the division in double
+// precision gives it at once. With x = M x 2^e (M < 2^53 whole), x / 10 is
+// (M / 5) x 2^(e - 1). When 5 divides M the quotient is exact in the
+// extended format. Otherwise the binary digits of M / 5 after its point
+// repeat 0011, 0110, 1001 or 1100 for ever, so no more than two equal digits
+// ever follow each other. The extended quotient would round to another
+// double than the exact one only by landing on the midpoint between two
+// doubles, which needs the ten or more digits between the double's last
+// digit and the extended format's last one to be all equal.
+inline double storedTenth(double x) { return x / 10; }
+// What storedTenth stands for, in the extended format's own steps.
+inline double storedTenthByExtended(double x) { return storeDouble(static_cast<Extended>(x) / 10); }
+
 // 2^x - 1 for |x| <= 1, rounded once to the extended format: the x87 f2xm1
 // instruction, so the rounding is that of a 64-bit-significand unit.
 Extended twoToTheXMinusOne(Extended x);

@@ -211,14 +211,12 @@ void cutLineFields(std::string_view line1, std::string_view line2, ElementSet& s
   set.node = parseToDouble<8>(set.nodeText);
   // The eccentricity's digits divided by ten once per digit, each quotient
   // stored in double precision: 0006703 gives 0.0006703000000000001.
+  // (A finite value divided by ten stays finite.)
   double eccentricity = parseToDouble<7>(set.eccentricityText);
-  const auto divideByTen = [&eccentricity] {
-    eccentricity = storeDouble(divideExtended(eccentricity, 10));  // finite / 10 stays finite
-  };
   if (set.eccentricityText.size() == 7) [[likely]] {
-    for (int i = 0; i < 7; ++i) divideByTen();
+    for (int i = 0; i < 7; ++i) eccentricity = storedTenth(eccentricity);
   } else {
-    for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) divideByTen();
+    for (std::size_t i = 0; i < set.eccentricityText.size(); ++i) eccentricity = storedTenth(eccentricity);
   }
   set.eccentricity = eccentricity;
   set.perigee = parseToDouble<8>(set.perigeeText);

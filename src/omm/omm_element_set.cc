@@ -207,7 +207,7 @@ bool ommElementSet(const OmmEntry& entry, ElementSet& set) {
   putDigitPairs<7>(textOfWidth(set.eccentricityText, 7) + 7, eccentricity.scaled);
   double eccentricityValue = static_cast<double>(eccentricity.scaled);
   for (int digit = 0; digit < 7; ++digit) {
-    eccentricityValue = storeDouble(static_cast<Extended>(eccentricityValue) / 10);
+    eccentricityValue = storedTenth(eccentricityValue);
   }
   set.eccentricity = eccentricityValue;
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "base/errors.h"
 #include "support/test_support.h"
@@ -109,6 +112,70 @@ TEST_F(FloatStores, IntegersRoundTiesToEvenAndOverflow) {
     EXPECT_EQ(storeInteger(c.value), c.expected);
     EXPECT_EQ(pendingFloatError(), c.error);
   }
+}
+
+// The bits of a double, so that -0 and 0 differ.
+std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+TEST(StoredTenth, IsTheExtendedQuotientStored) {
+  // Whole numbers and eccentricities; quotients exact in double precision
+  // (5 divides the significand) and quotients that need the whole extended
+  // significand; the ends of the range, and quotients that are denormal or
+  // round to zero there.
+  const double kCases[] = {0.0,
+                           -0.0,
+                           1,
+                           3,
+                           10,
+                           50,
+                           6703,
+                           9999999,
+                           1e-7,
+                           0.1,
+                           0.3,
+                           5 * 1024,
+                           static_cast<double>((std::uint64_t{1} << 53) - 3),
+                           static_cast<double>((std::uint64_t{1} << 53) - 1),
+                           std::nextafter(1.0, 2.0),
+                           std::nextafter(1.0, 0.0),
+                           std::nextafter(10.0, 0.0),
+                           DBL_MAX,
+                           -DBL_MAX,
+                           DBL_MIN,
+                           10 * DBL_MIN,
+                           std::nextafter(DBL_MIN, 0.0),
+                           DBL_TRUE_MIN,
+                           3 * DBL_TRUE_MIN,
+                           5 * DBL_TRUE_MIN,
+                           15 * DBL_TRUE_MIN,
+                           25 * DBL_TRUE_MIN,
+                           -7 * DBL_TRUE_MIN};
+  for (const double x : kCases) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(bitsOf(storedTenth(x)), bitsOf(storedTenthByExtended(x)));
+  }
+  // Random bit patterns of every exponent, and the chains of seven steps an
+  // eccentricity's digits go through.
+  std::mt19937_64 random(20270103);
+  for (int i = 0; i < 200'000; ++i) {
+    const double x = std::bit_cast<double>(random());
+    if (!std::isfinite(x)) continue;
+    ASSERT_EQ(bitsOf(storedTenth(x)), bitsOf(storedTenthByExtended(x))) << x;
+  }
+  for (int i = 0; i < 200'000; ++i) {
+    double fast = static_cast<double>(random() % 10'000'000);
+    double extended = fast;
+    for (int step = 0; step < 7; ++step) {
+      fast = storedTenth(fast);
+      extended = storedTenthByExtended(extended);
+    }
+    ASSERT_EQ(bitsOf(fast), bitsOf(extended));
+  }
+  // An eccentricity of 0006703 as its line is read.
+  double value = 6703;
+  for (int step = 0; step < 7; ++step) value = storedTenth(value);
+  EXPECT_EQ(value, 0.0006703000000000001);
+  EXPECT_EQ(pendingFloatError(), 0);
 }
 
 TEST(PowersOfTen, ExactUpTo18AndComputedBeyond) {
