@@ -17,8 +17,6 @@ namespace {
 // thread of an OMM file.
 constexpr unsigned kMostMakers = 2;
 
-constexpr std::size_t kNoFault = SetMakers::kBatchSets;
-
 }  // namespace
 
 unsigned setMakerCount() {
@@ -28,17 +26,18 @@ unsigned setMakerCount() {
 }
 
 struct SetMakers::Batch {
-  explicit Batch(std::size_t firstPlace)
+  Batch(std::size_t firstPlace, std::size_t sets)
       : firstPlace(firstPlace),
-        kinds(kBatchSets),
-        checksumOk(kBatchSets),
-        names(kBatchSets),
-        recordBegins(kBatchSets),
-        recordEnds(kBatchSets),
+        kinds(sets),
+        checksumOk(sets),
+        names(sets),
+        recordBegins(sets),
+        recordEnds(sets),
         // Records are put one after the other; each takes at most
         // kMaxRecordBytes, so a batch's records always fit. Only the bytes
         // used are ever touched.
-        bytes(new char[kBatchSets * kMaxRecordBytes]) {}
+        bytes(new char[sets * kMaxRecordBytes]),
+        faultAt(sets) {}
 
   const std::size_t firstPlace;  // the reader's place of the batch's first set
   std::size_t count = 0;         // sets read into the batch
@@ -53,8 +52,9 @@ struct SetMakers::Batch {
   std::vector<std::size_t> recordEnds;
   std::unique_ptr<char[]> bytes;
 
-  // The first fault of making a set, and the place it counts at.
-  std::size_t faultAt = kNoFault;
+  // The first fault of making a set (none: the batch's size), and the
+  // place it counts at.
+  std::size_t faultAt;
   std::exception_ptr fault;
   int faultPlace = 0;
   // A fault of reading, after the batch's sets.
@@ -63,14 +63,18 @@ struct SetMakers::Batch {
   bool made = false;  // under the lock
 };
 
-SetMakers::SetMakers(SetReader& reader, unsigned makers) : reader_(reader) {
+SetMakers::SetMakers(SetReader& reader, unsigned makers)
+    : reader_(reader), batchSets_(std::max<std::size_t>(reader.setsPerBatch(), 1)) {
   makers = std::max(makers, 1U);
-  // A batch for each maker, one for the reading thread to read or make, one
-  // read ahead, one for the converting thread to take back and one for it
-  // to make while it waits.
-  const std::size_t ring = makers + 4;
-  reader_.keepPlaces(ring * kBatchSets);
-  for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * kBatchSets));
+  // The sets under way are those of a batch of kSetsPerBatch for each
+  // maker, one for the reading thread to read or make, one read ahead, one
+  // for the converting thread to take back and one for it to make while it
+  // waits. A reader with smaller batches has more of them in the ring, in
+  // the same room: a thread that makes a batch in another's stead then holds
+  // up the batches after it for less time.
+  const std::size_t ring = std::max<std::size_t>((makers + 4) * SetReader::kSetsPerBatch / batchSets_, makers + 4);
+  reader_.keepPlaces(ring * batchSets_);
+  for (std::size_t i = 0; i < ring; ++i) batches_.push_back(std::make_unique<Batch>(i * batchSets_, batchSets_));
   for (unsigned i = 0; i < makers + 2; ++i) makings_.push_back(reader_.newMaking());
   makers_.reserve(makers);
   try {
@@ -226,10 +230,10 @@ void SetMakers::makeTaken(Batch& batch, ElementSet& set, SetMaking* making) {
 
 bool SetMakers::readBatch(Batch& batch, ElementSet& set) {
   batch.count = 0;
-  batch.faultAt = kNoFault;
+  batch.faultAt = batchSets_;
   batch.fault = nullptr;
   batch.readFault = nullptr;
-  for (std::size_t i = 0; i < kBatchSets; ++i) {
+  for (std::size_t i = 0; i < batchSets_; ++i) {
     SetKind kind;
     try {
       kind = reader_.readPending(batch.firstPlace + i, set);

@@ -56,10 +56,6 @@ struct MadeSet {
 
 class SetMakers {
  public:
-  // Sets read at a time: few enough that a batch is quickly made, enough
-  // that handing it over costs little per set.
-  static constexpr std::size_t kBatchSets = 512;
-
   // Starts the reading thread and `makers` makers (at least 1) for the
   // reader, which must not have been read yet.
   SetMakers(SetReader& reader, unsigned makers);
@@ -105,6 +101,7 @@ class SetMakers {
   void makeBatch(Batch& batch, ElementSet& set, SetMaking* making);
 
   SetReader& reader_;
+  const std::size_t batchSets_;                  // the reader's sets per batch
   std::vector<std::unique_ptr<Batch>> batches_;  // a ring, used in turn
   // What each thread that makes keeps for the reader: the reading thread's
   // first, then each maker's, then the converting thread's.

@@ -20,6 +20,7 @@ class TwoLineChannelReader : public SetReader {
   void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
   SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
   std::unique_ptr<SetMaking> newMaking() override { return reader_.newMaking(); }
+  std::size_t setsPerBatch() const override { return reader_.setsPerBatch(); }
   SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override {
     return reader_.makePending(place, set, making);
   }
@@ -36,6 +37,7 @@ class OmmChannelReader : public SetReader {
   void keepPlaces(std::size_t count) override { reader_.keepPlaces(count); }
   SetKind readPending(std::size_t place, ElementSet& set) override { return reader_.readPending(place, set); }
   std::unique_ptr<SetMaking> newMaking() override { return reader_.newMaking(); }
+  std::size_t setsPerBatch() const override { return reader_.setsPerBatch(); }
   SetKind makePending(std::size_t place, ElementSet& set, SetMaking* making) override {
     return reader_.makePending(place, set, making);
   }

@@ -34,6 +34,13 @@ class SetReader {
  public:
   virtual ~SetReader() = default;
 
+  // Sets read at a time by the threads that make sets (one batch): few
+  // enough that a batch is quickly made, enough that handing it over costs
+  // little per set. A reader whose sets cost more to make reads fewer at a
+  // time (setsPerBatch).
+  static constexpr std::size_t kSetsPerBatch = 512;
+  virtual std::size_t setsPerBatch() const { return kSetsPerBatch; }
+
   // Reads the next set and makes it into `set`. An error raised on the way
   // abandons the set in progress; the sets given before it stay given.
   SetKind nextElementSet(ElementSet& set);

@@ -44,6 +44,10 @@ class OmmSetReader : public SetReader {
   // have been read.
   SetKind readPending(std::size_t place, ElementSet& set) override;
   std::unique_ptr<SetMaking> newMaking() override { return reader_->newMaking(); }
+  // An entry costs two to three times what a two-line set costs to make:
+  // half a batch of them takes about as long, and twice as many batches are
+  // under way in the same sets (see SetMakers).
+  std::size_t setsPerBatch() const override { return kSetsPerBatch / 2; }
   // The entry's set: accepted, or rejected (only nameLine is set). An entry
   // the reader marks incomplete is rejected. A taken entry's own fault
   // raises 62 here.

@@ -148,7 +148,7 @@ TEST_F(ConversionPass, EveryBatchOfMadeSetsGoesOutWholeUpToAFault) {
   std::string tooLarge = ::tleconv::testing::patched(kIssLine2, 9, "999E306 ");
   tooLarge[68] = lineCheckDigit(tooLarge);
   const std::string kFault = elementFile(1, "TOO LARGE", kIssLine1, tooLarge);
-  constexpr int kBatch = SetMakers::kBatchSets;
+  constexpr int kBatch = SetReader::kSetsPerBatch;
   struct Case {
     int sets;        // sets before the end or the fault
     int rejectedAt;  // a set rejected instead, or -1

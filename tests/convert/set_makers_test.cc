@@ -99,8 +99,23 @@ struct ThroughMakers {
   std::optional<RaisedError> error;
 };
 
-ThroughMakers throughMakers(Pieces& source, unsigned makers, std::size_t stopAfter = SIZE_MAX) {
-  ElementSetReader reader(source);
+// The two-line reader, reading `batchSets` sets at a time for the makers.
+class BatchedReader : public ElementSetReader {
+ public:
+  BatchedReader(FieldSource& source, std::size_t batchSets) : ElementSetReader(source), batchSets_(batchSets) {}
+  std::size_t setsPerBatch() const override { return batchSets_; }
+
+ private:
+  std::size_t batchSets_;
+};
+
+// The sizes of batch the makers are tried with: the two-line reader's, the
+// OMM readers', and one that makes a ring of hundreds of batches.
+constexpr std::size_t kBatchSizes[] = {SetReader::kSetsPerBatch, SetReader::kSetsPerBatch / 2, 7};
+
+ThroughMakers throughMakers(Pieces& source, unsigned makers, std::size_t stopAfter = SIZE_MAX,
+                            std::size_t batchSets = SetReader::kSetsPerBatch) {
+  BatchedReader reader(source, batchSets);
   ThroughMakers result;
   SetMakers made(reader, makers);
   try {
@@ -125,27 +140,30 @@ TEST(SetMakers, GiveEverySetInTheFilesOrderAsMadeOneByOne) {
   };
   // Within one batch, exactly at batch ends, and over more batches than the
   // ring holds.
-  constexpr int kBatch = SetMakers::kBatchSets;
-  const Case kCases[] = {{0, 1},
-                         {1, 1},
-                         {kBatch - 1, 2},
-                         {kBatch, 2},
-                         {kBatch + 1, 2},
-                         {2 * kBatch, 1},
-                         {3 * kBatch + 17, 1},
-                         {3 * kBatch + 17, 2},
-                         {6 * kBatch - 36, 3},
-                         {8 * kBatch + 1, 4}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.sets) + " sets, " + std::to_string(c.makers) + " makers");
-    const std::vector<std::string> pieces = mixedSets(c.sets);
-    const std::vector<Taken> expected = oneByOne(pieces);
-    Pieces source(pieces);
-    const ThroughMakers made = throughMakers(source, c.makers);
-    EXPECT_FALSE(made.error.has_value());
-    ASSERT_EQ(made.taken.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(made.taken[i], expected[i]) << "set " << i;
+  for (const std::size_t batchSets : kBatchSizes) {
+    SCOPED_TRACE(std::to_string(batchSets) + " sets a batch");
+    const int kBatch = static_cast<int>(batchSets);
+    const Case kCases[] = {{0, 1},
+                           {1, 1},
+                           {kBatch - 1, 2},
+                           {kBatch, 2},
+                           {kBatch + 1, 2},
+                           {2 * kBatch, 1},
+                           {3 * kBatch + 17, 1},
+                           {3 * kBatch + 17, 2},
+                           {6 * kBatch - 36, 3},
+                           {8 * kBatch + 1, 4}};
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::to_string(c.sets) + " sets, " + std::to_string(c.makers) + " makers");
+      const std::vector<std::string> pieces = mixedSets(c.sets);
+      const std::vector<Taken> expected = oneByOne(pieces);
+      Pieces source(pieces);
+      const ThroughMakers made = throughMakers(source, c.makers, SIZE_MAX, batchSets);
+      EXPECT_FALSE(made.error.has_value());
+      ASSERT_EQ(made.taken.size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(made.taken[i], expected[i]) << "set " << i;
+      }
     }
   }
   // The mix holds each kind.
@@ -157,47 +175,50 @@ TEST(SetMakers, GiveEverySetInTheFilesOrderAsMadeOneByOne) {
 }
 
 TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
-  constexpr int kBatch = SetMakers::kBatchSets;
-  constexpr int kSets = 3 * kBatch + 32;
-  struct Case {
-    const char* name;
-    int overflowAt;            // a set whose making raises 6
-    std::size_t failingPiece;  // a piece whose reading raises 62
-    std::size_t setsBefore;    // the sets given before the error
-    int number;
-  };
-  // The pieces of set i start at 3 i plus one piece of text for every
-  // thirteenth set up to i (sets 0, 13, 26, ...).
-  const auto firstPiece = [](int set) { return static_cast<std::size_t>(3 * set + set / 13 + 1); };
-  const Case kCases[] = {
-      {"making the first set", 0, SIZE_MAX, 0, kOverflow},
-      {"making the last set of a batch", kBatch - 1, SIZE_MAX, kBatch - 1, kOverflow},
-      {"making the first set of the next batch", kBatch, SIZE_MAX, kBatch, kOverflow},
-      {"making a set batches later", 2 * kBatch + 188, SIZE_MAX, 2 * kBatch + 188, kOverflow},
-      {"reading the first set", -1, 0, 0, kInputPastEnd},
-      {"reading the name of the first set of the second batch", -1, firstPiece(kBatch), kBatch, kInputPastEnd},
-      {"reading a line of a set batches later", -1, firstPiece(2 * kBatch + 88) + 2, 2 * kBatch + 88, kInputPastEnd},
-      {"making a set and reading the next", kBatch + 44, firstPiece(kBatch + 45), kBatch + 44, kOverflow},
-      {"reading a set and making the next", kBatch + 45, firstPiece(kBatch + 44), kBatch + 44, kInputPastEnd},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<std::string> pieces = mixedSets(kSets, c.overflowAt);
-    // One by one, the same sets come before the fault.
-    std::vector<Taken> expected = oneByOne(pieces);
-    if (c.overflowAt >= 0) {
-      ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.overflowAt));
-    }
-    expected.resize(c.setsBefore);
-    for (const unsigned makers : {1U, 2U, 3U}) {
-      SCOPED_TRACE(std::to_string(makers) + " makers");
-      Pieces source(pieces, c.failingPiece, kInputPastEnd);
-      const ThroughMakers made = throughMakers(source, makers);
-      ASSERT_TRUE(made.error.has_value());
-      EXPECT_EQ(made.error->number(), c.number);
-      EXPECT_EQ(made.error->place(), kPlaceReadSet);
-      EXPECT_EQ(pendingFloatError(), 0);
-      EXPECT_EQ(made.taken, expected);
+  for (const std::size_t batchSets : kBatchSizes) {
+    SCOPED_TRACE(std::to_string(batchSets) + " sets a batch");
+    const int kBatch = static_cast<int>(batchSets);
+    const int kSets = 3 * kBatch + 2 * 188;
+    struct Case {
+      const char* name;
+      int overflowAt;            // a set whose making raises 6
+      std::size_t failingPiece;  // a piece whose reading raises 62
+      int setsBefore;            // the sets given before the error
+      int number;
+    };
+    // The pieces of set i start at 3 i plus one piece of text for every
+    // thirteenth set up to i (sets 0, 13, 26, ...).
+    const auto firstPiece = [](int set) { return static_cast<std::size_t>(3 * set + set / 13 + 1); };
+    const Case kCases[] = {
+        {"making the first set", 0, SIZE_MAX, 0, kOverflow},
+        {"making the last set of a batch", kBatch - 1, SIZE_MAX, kBatch - 1, kOverflow},
+        {"making the first set of the next batch", kBatch, SIZE_MAX, kBatch, kOverflow},
+        {"making a set batches later", 2 * kBatch + 188, SIZE_MAX, 2 * kBatch + 188, kOverflow},
+        {"reading the first set", -1, 0, 0, kInputPastEnd},
+        {"reading the name of the first set of the second batch", -1, firstPiece(kBatch), kBatch, kInputPastEnd},
+        {"reading a line of a set batches later", -1, firstPiece(2 * kBatch + 88) + 2, 2 * kBatch + 88, kInputPastEnd},
+        {"making a set and reading the next", kBatch + 44, firstPiece(kBatch + 45), kBatch + 44, kOverflow},
+        {"reading a set and making the next", kBatch + 45, firstPiece(kBatch + 44), kBatch + 44, kInputPastEnd},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<std::string> pieces = mixedSets(kSets, c.overflowAt);
+      // One by one, the same sets come before the fault.
+      std::vector<Taken> expected = oneByOne(pieces);
+      if (c.overflowAt >= 0) {
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.overflowAt));
+      }
+      expected.resize(static_cast<std::size_t>(c.setsBefore));
+      for (const unsigned makers : {1U, 2U, 3U}) {
+        SCOPED_TRACE(std::to_string(makers) + " makers");
+        Pieces source(pieces, c.failingPiece, kInputPastEnd);
+        const ThroughMakers made = throughMakers(source, makers, SIZE_MAX, batchSets);
+        ASSERT_TRUE(made.error.has_value());
+        EXPECT_EQ(made.error->number(), c.number);
+        EXPECT_EQ(made.error->place(), kPlaceReadSet);
+        EXPECT_EQ(pendingFloatError(), 0);
+        EXPECT_EQ(made.taken, expected);
+      }
     }
   }
 }
@@ -205,7 +226,7 @@ TEST(SetMakers, AFaultComesAtItsOwnSetAfterEverySetBeforeIt) {
 TEST(SetMakers, StopPromptlyWhenThePassEndsEarly) {
   // A pass that fails writing leaves the makers with batches read ahead;
   // they end without making the rest.
-  constexpr std::size_t kBatch = SetMakers::kBatchSets;
+  constexpr std::size_t kBatch = SetReader::kSetsPerBatch;
   const std::vector<std::string> pieces = mixedSets(12 * kBatch);
   for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, kBatch + 44, 8 * kBatch}) {
     Pieces source(pieces);
@@ -266,7 +287,7 @@ class KeepingReader : public SetReader {
 // the reader made for it: the reading thread, each maker and the converting
 // thread.
 TEST(SetMakers, EachThreadThatMakesKeepsItsOwnMaking) {
-  const std::vector<std::string> pieces = mixedSets(40 * SetMakers::kBatchSets);
+  const std::vector<std::string> pieces = mixedSets(40 * SetReader::kSetsPerBatch);
   const std::vector<Taken> expected = oneByOne(pieces);
   for (const unsigned makers : {1U, 2U, 3U}) {
     SCOPED_TRACE(std::to_string(makers) + " makers");
