@@ -89,7 +89,10 @@ class FirstMessageKeys {
     const LineHead& head = lineHeads_[next_];
     return (sameBytes32(at, head.bytes.data()) & head.bits) == head.bits ? head.size : 0;
   }
-  std::optional<OmmField> predictedField() const { return lineHeads_[next_].field; }
+  std::optional<OmmField> predictedField() const {
+    const LineHead& head = lineHeads_[next_];
+    return head.named ? std::optional<OmmField>(head.field) : std::nullopt;
+  }
   void takePredicted() { found(next_); }
 
   // Whether the message has every key of the first one; true for the first.
@@ -164,7 +167,8 @@ class FirstMessageKeys {
   // message is read: next_ is never past it.
   struct LineHead {
     LineHead() = default;
-    LineHead(std::string_view key, std::optional<OmmField> named, bool version) : field(named) {
+    LineHead(std::string_view key, std::optional<OmmField> named, bool version)
+        : named(named.has_value()), field(named.value_or(OmmField{})) {
       constexpr std::string_view kEquals = " = ";
       if (version || key.size() + kEquals.size() > kLineHeadRoom) return;
       std::memcpy(bytes.data(), key.data(), key.size());
@@ -177,7 +181,10 @@ class FirstMessageKeys {
     alignas(16) std::array<char, kLineHeadRoom> bytes{};
     std::uint32_t bits = 0;
     std::uint32_t size = 0;
-    std::optional<OmmField> field;
+    // The field the key names, if any (kept apart, so that the reading
+    // looks at one byte to know).
+    bool named = false;
+    OmmField field{};
   };
 
   std::vector<Key> keys_;
