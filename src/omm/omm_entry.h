@@ -54,6 +54,7 @@ class OmmEntry {
     present_.fill(false);
     cut_.fill(false);
     complete_ = true;
+    referring_ = false;
   }
   // Sets a field's text as the file spells it (UTF-8, not yet trimmed); an
   // empty text leaves the field missing. The text may be the field's own.
@@ -76,15 +77,18 @@ class OmmEntry {
     referred_[index(field)] = text;
     kept_[index(field)] = Kept::kReferred;
     present_[index(field)] = !text.empty();
+    referring_ = true;
   }
   // Copies every text that refers to the reader's bytes into the entry, so
   // that it stays valid after the reader's next entry (an entry kept while
   // the reader reads on). A field referred to before the entry was cleared,
   // and not set since, stays missing.
   void keepOwnTexts() {
+    if (!referring_) return;  // an entry read by copies alone, as a KVN message is
     for (std::size_t i = 0; i < kOmmFieldCount; ++i) {
       if (kept_[i] == Kept::kReferred && present_[i]) set(static_cast<OmmField>(i), referred_[i]);
     }
+    referring_ = false;
   }
   // Adds to the text of a field already set (for readers that get a value
   // in several pieces).
@@ -195,6 +199,7 @@ class OmmEntry {
   std::array<bool, kOmmFieldCount> present_{};
   std::array<bool, kOmmFieldCount> cut_{};
   bool complete_ = true;
+  bool referring_ = false;  // a field was referred to since the entry was cleared
 };
 
 }  // namespace tleconv
