@@ -147,6 +147,16 @@ const ReaderCase kKvnCompletenessCases[] = {
      kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" + kVersion +
          "OBJECT_ID = X\nEPOCH = E2\n" + kThree + kVersion + "OBJECT_ID = X\nEPOCH = E3\n" + kThree,
      "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\n$"},
+    // A key given again counts once: here the last message gives EPOCH and
+    // ELEMENT_SET_NO twice, the second time after the first message's
+    // order had moved on, and lacks MEAN_MOTION_DDOT, one key for the one
+    // given again. (The comment after them keeps the lines in the reach of
+    // the common lines' shortcut.)
+    {"the last message without a key of the first, with others given twice",
+     kVersion + "OBJECT_ID = X\nEPOCH = E1\n" + kThree + "MEAN_MOTION_DDOT = 0\n" + kVersion +
+         "OBJECT_ID = X\nEPOCH = E2\n" + kThree + "EPOCH = E3\nELEMENT_SET_NO = 9\n" +
+         "COMMENT a line long enough to follow a line head\n",
+     "EPOCH=E1;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown + "~\n$"},
     {"a first message with a key no other has",
      kVersion + "EPOCH = E1\nUSER_DEFINED_FOO = 1\n" + kThree + kVersion + "EPOCH = E2\n" + kThree + kVersion +
          "EPOCH = E3\n" + kThree + kVersion + "EPOCH = E4\n" + kThree,
@@ -244,6 +254,32 @@ TEST(KvnOmmReader, ALaterMessagesKeysAreNamedExactly) {
 TEST(KvnOmmReader, AMessageWithoutTheKeysAFileMayBeCutBeforeIsIncomplete) {
   expectEntries(makeKvnOmmReader, kKvnCompletenessCases, std::size(kKvnCompletenessCases));
   expectEntries(makeKvnOmmReaderInSteps, kKvnCompletenessCases, std::size(kKvnCompletenessCases));
+}
+
+// The first message's keys are counted in words of 64: a last message of
+// a file whose first has 151 keys is whole with all of them, and incomplete
+// without any one, whether that one lies in the first word, at a word's
+// edge or in the last.
+TEST(KvnOmmReader, AFirstMessageOfManyKeysJudgesTheLastByEachOfThem) {
+  const auto message = [](const std::string& epoch, int without) {
+    std::string text = kVersion + "EPOCH = " + epoch + "\n";
+    for (int key = 0; key < 146; ++key) {
+      if (key != without) text += "USER_DEFINED_K" + std::to_string(key) + " = " + std::to_string(key) + "\n";
+    }
+    return text + kThree;
+  };
+  const std::string first = message("E1", -1) + message("E2", -1);
+  for (const int without : {-1, 0, 61, 62, 63, 64, 125, 126, 127, 145}) {
+    const std::string text = first + message("E3", without);
+    const std::string expected = "EPOCH=E1;" + kThreeShown + "\nEPOCH=E2;" + kThreeShown + "\nEPOCH=E3;" + kThreeShown +
+                                 (without < 0 ? "\n$" : "~\n$");
+    for (const auto make : {makeKvnOmmReader, makeKvnOmmReaderInSteps}) {
+      for (const std::size_t size : {std::size_t{7}, std::size_t{65536}}) {
+        SCOPED_TRACE("without key " + std::to_string(without) + ", in pieces of " + std::to_string(size));
+        EXPECT_EQ(entriesOf(make, text, size, kMostEntries), expected);
+      }
+    }
+  }
 }
 
 TEST(KvnOmmReader, ReadsOneMessageAfterAnother) {

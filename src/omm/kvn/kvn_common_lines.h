@@ -49,6 +49,8 @@ enum class CommonLines {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   CommonLines taken = CommonLines::kNothing;
+  const FirstMessageKeys::LineHead* const heads = keys.lineHeads();
+  std::size_t next = keys.nextKey();
   // Where the line whose value begins at `valueStart` ends; null when it
   // runs on into the next block or its CR ends the block (its LF may
   // begin the next): the general steps read it then.
@@ -58,8 +60,8 @@ enum class CommonLines {
   };
   const auto past = [](const char* lineEnd) { return lineEnd + (*lineEnd == '\r' && lineEnd[1] == '\n' ? 2 : 1); };
   while (at != end) {
-    const std::size_t headSize =
-        static_cast<std::size_t>(end - at) > FirstMessageKeys::kLineHeadRoom ? keys.predictedLineHead(at) : 0;
+    const FirstMessageKeys::LineHead& head = heads[next];
+    const std::size_t headSize = static_cast<std::size_t>(end - at) > FirstMessageKeys::kLineHeadRoom ? head.sizeAt(at) : 0;
     if (headSize == 0) {
       if (*at == '\n') {
         ++at;
@@ -84,16 +86,18 @@ enum class CommonLines {
     if (lineEnd == nullptr) break;
     // The value of a key the entry does not keep is not looked at: the
     // general steps would drop it whatever it holds.
-    if (const std::optional<OmmField> field = keys.predictedField()) {
+    if (head.named) {
       const std::size_t length = static_cast<std::size_t>(lineEnd - valueStart);
       if (length == 0 || length > kKeptValueLength || isBlank(valueStart[0]) || isBlank(lineEnd[-1])) break;
       const std::string_view value(valueStart, length);
-      entry.set(*field, *field == OmmField::kObjectName || lineEnd[-1] != ']' ? value : withoutUnit(value));
+      const OmmField field = head.field;
+      entry.set(field, field == OmmField::kObjectName || lineEnd[-1] != ']' ? value : withoutUnit(value));
     }
-    keys.takePredicted();
+    ++next;
     taken = CommonLines::kKeys;
     at = past(lineEnd);
   }
+  keys.takeRun(next);
   view.skip(static_cast<std::size_t>(at - bytes.data()));
   return taken;
 }

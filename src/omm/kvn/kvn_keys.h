@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,7 +49,7 @@ class FirstMessageKeys {
 
   // A new message begins.
   void beginMessage() {
-    ++message_;
+    seen_.fill(0);
     seenCount_ = 0;
     next_ = 0;
   }
@@ -78,22 +79,61 @@ class FirstMessageKeys {
     return true;
   }
 
-  // How many bytes the line at `at` begins with when they are the key after
-  // the last one found and " = "; 0 when they are not, when that key is the
-  // version key or too long to be compared so, when no key is after it, or
-  // before the first message's keys are known. At least kLineHeadRoom bytes
-  // must lie at `at`. When not 0, predictedField() is the field that key
-  // names and takePredicted() notes it as found.
+  // A key of the first message and " = ", as a common line begins, with one
+  // bit for each of its bytes and the field it names; none (no bits, no
+  // size) for the version key or a key too long for the room. One more, with
+  // none, stands after the last key, and the only one while the first
+  // message is read: a run never passes it.
   static constexpr std::size_t kLineHeadRoom = 32;
-  std::size_t predictedLineHead(const char* at) const {
-    const LineHead& head = lineHeads_[next_];
-    return (sameBytes32(at, head.bytes.data()) & head.bits) == head.bits ? head.size : 0;
+  struct LineHead {
+    LineHead() = default;
+    LineHead(std::string_view key, std::optional<OmmField> named, bool version)
+        : named(named.has_value()), field(named.value_or(OmmField{})) {
+      constexpr std::string_view kEquals = " = ";
+      if (version || key.size() + kEquals.size() > kLineHeadRoom) return;
+      std::memcpy(bytes.data(), key.data(), key.size());
+      std::memcpy(bytes.data() + key.size(), kEquals.data(), kEquals.size());
+      size = static_cast<std::uint32_t>(key.size() + kEquals.size());
+      bits = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+    }
+    // How many bytes the line at `at` begins with when they are this head;
+    // 0 when they are not (always, for a head of none). At least
+    // kLineHeadRoom bytes must lie at `at`.
+    std::size_t sizeAt(const char* at) const { return (sameBytes32(at, bytes.data()) & bits) == bits ? size : 0; }
+
+    // Aligned for the loads that compare it (the vector's allocator keeps
+    // the alignment).
+    alignas(16) std::array<char, kLineHeadRoom> bytes{};
+    std::uint32_t bits = 0;
+    std::uint32_t size = 0;
+    // The field the key names, if any (kept apart, so that the reading
+    // looks at one byte to know).
+    bool named = false;
+    OmmField field{};
+  };
+
+  // A run of common lines: the keys after the last one found, in the first
+  // message's order. The run keeps its place itself (nextKey() on, in
+  // lineHeads()), so that the entry's stores, which may alias anything, do
+  // not make it read the keys' state again at each line; takeRun notes the
+  // keys it took, all at once. Before the first message's keys are known,
+  // the heads are the one of none.
+  std::size_t nextKey() const { return next_; }
+  const LineHead* lineHeads() const { return lineHeads_.data(); }
+  // Notes the keys [nextKey(), end) as found, in order: a word of the
+  // message's seen keys at a time.
+  void takeRun(std::size_t end) {
+    for (std::size_t at = next_; at < end;) {
+      const std::size_t word = at / 64;
+      const std::size_t stop = std::min(end, (word + 1) * 64);
+      const std::size_t count = stop - at;
+      const std::uint64_t bits = (count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1) << (at % 64);
+      seenCount_ += static_cast<std::size_t>(std::popcount(bits & ~seen_[word]));
+      seen_[word] |= bits;
+      at = stop;
+    }
+    next_ = std::max(next_, end);
   }
-  std::optional<OmmField> predictedField() const {
-    const LineHead& head = lineHeads_[next_];
-    return head.named ? std::optional<OmmField>(head.field) : std::nullopt;
-  }
-  void takePredicted() { found(next_); }
 
   // Whether the message has every key of the first one; true for the first.
   bool allSeen() const { return recording_ || seenCount_ == keys_.size(); }
@@ -134,14 +174,14 @@ class FirstMessageKeys {
     bool version;  // CCSDS_OMM_VERS
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    std::uint64_t seenIn = 0;  // the last message that had it
   };
 
   // The key at `at` is in this message; the field it names.
   std::optional<OmmField> found(std::size_t at) {
     next_ = at + 1;
-    if (keys_[at].seenIn != message_) {
-      keys_[at].seenIn = message_;
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    if ((seen_[at / 64] & bit) == 0) {
+      seen_[at / 64] |= bit;
       ++seenCount_;
     }
     return keys_[at].field;
@@ -160,36 +200,10 @@ class FirstMessageKeys {
     return found(static_cast<std::size_t>(at - keys_.begin()));
   }
 
-  // A key of the first message and " = ", as a common line begins, with one
-  // bit for each of its bytes and the field it names; none (no bits, no
-  // size) for the version key or a key too long for the room. One more, with
-  // none, stands after the last key, and the only one while the first
-  // message is read: next_ is never past it.
-  struct LineHead {
-    LineHead() = default;
-    LineHead(std::string_view key, std::optional<OmmField> named, bool version)
-        : named(named.has_value()), field(named.value_or(OmmField{})) {
-      constexpr std::string_view kEquals = " = ";
-      if (version || key.size() + kEquals.size() > kLineHeadRoom) return;
-      std::memcpy(bytes.data(), key.data(), key.size());
-      std::memcpy(bytes.data() + key.size(), kEquals.data(), kEquals.size());
-      size = static_cast<std::uint32_t>(key.size() + kEquals.size());
-      bits = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
-    }
-    // Aligned for the loads that compare it (the vector's allocator keeps
-    // the alignment).
-    alignas(16) std::array<char, kLineHeadRoom> bytes{};
-    std::uint32_t bits = 0;
-    std::uint32_t size = 0;
-    // The field the key names, if any (kept apart, so that the reading
-    // looks at one byte to know).
-    bool named = false;
-    OmmField field{};
-  };
-
   std::vector<Key> keys_;
   std::vector<LineHead> lineHeads_ = std::vector<LineHead>(1);
-  std::uint64_t message_ = 0;
+  // The first message's keys this message has had, one bit each.
+  std::array<std::uint64_t, kMostKeys / 64> seen_{};
   std::size_t seenCount_ = 0;
   std::size_t next_ = 0;
   bool recording_ = true;
