@@ -19,10 +19,14 @@ enum class ElementFileKind {
 // The length of a UTF-8 byte-order mark at the start of the data: 3 or 0.
 std::size_t byteOrderMarkLength(std::string_view head);
 
+// Only this many of a file's first bytes tell its kind (after a byte-order
+// mark): what a file's head is.
+inline constexpr std::size_t kElementFileHeadSize = 64 * 1024;
+
 // The kind of a file from its first bytes, the byte-order mark already
-// skipped. `head` holds at least the first block of the data; `whole` tells
-// that it holds all of them, so that a first line ending with the data is a
-// whole line. What the head does not settle is a two-line file: a first line
+// skipped. `head` holds the first kElementFileHeadSize bytes of the data, or
+// all of them; `whole` tells that it holds all of them, so that a first line
+// ending with the data is a whole line. What the head does not settle is a two-line file: a first line
 // longer than the head is never a CSV header, an XML prolog that runs past it
 // never a document.
 ElementFileKind elementFileKind(std::string_view head, bool whole);

@@ -118,8 +118,9 @@ TEST(ChannelFields, SetsReadFromPeekedPiecesAcrossBlocks) {
   // time, so that each line meets a block's end at some offset.
   std::mt19937 random(2027);
   std::string file;
-  for (const std::string& part : setFiles(random, 400)) file += part.find('\x1A') == std::string::npos ? part : "";
-  ASSERT_GT(file.size(), 2 * kInputBlockSize);
+  while (file.size() <= 2 * kInputBlockSize) {
+    for (const std::string& part : setFiles(random, 100)) file += part.find('\x1A') == std::string::npos ? part : "";
+  }
   for (std::size_t shift = 0; shift < 70; ++shift) {
     SCOPED_TRACE(shift);
     MemoryFileSystem memory;
