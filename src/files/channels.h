@@ -25,9 +25,9 @@ namespace tleconv {
 enum class ChannelMode { Input, Output, Append };
 
 inline constexpr std::size_t kMaxFieldLength = 255;
-// An Input channel reads its file in blocks of this many bytes: the fewer
-// reads, the less the system's own work for each (a KVN file has about
-// four times the bytes of the same sets in two lines).
+// An Input channel reads its file in blocks of this many bytes. Large blocks
+// keep the reads few, each of which costs the system work of its own: a KVN
+// file has about four times the bytes of the same sets in two lines.
 inline constexpr std::size_t kInputBlockSize = 256 * 1024;
 
 class ChannelTable {

@@ -26,9 +26,9 @@ inline constexpr std::size_t kElementFileHeadSize = 64 * 1024;
 // The kind of a file from its first bytes, the byte-order mark already
 // skipped. `head` holds the first kElementFileHeadSize bytes of the data, or
 // all of them; `whole` tells that it holds all of them, so that a first line
-// ending with the data is a whole line. What the head does not settle is a two-line file: a first line
-// longer than the head is never a CSV header, an XML prolog that runs past it
-// never a document.
+// ending with the data is a whole line. What the head does not settle is a
+// two-line file: a first line longer than the head is never a CSV header,
+// an XML prolog that runs past it never a document.
 ElementFileKind elementFileKind(std::string_view head, bool whole);
 
 // Whether the kind of a file that begins with `head` is settled: whatever
