@@ -28,14 +28,21 @@ constexpr Opening kOpenings[] = {
     {"a stream that comes 4096 bytes at a time", true, 4096},
 };
 
-ElementFileKind kindOf(const std::string& text, const Opening& opening) {
+// The text as a file open on input channel 1, reaching it as `opening` says.
+struct OpenInput {
+  OpenInput(const std::string& text, const Opening& opening) : channels(memory) {
+    memory.files["in"] = text;
+    if (opening.stream) memory.streams.insert("in");
+    memory.readLimit = opening.readLimit;
+    channels.openChannel(1, "in", ChannelMode::Input);
+  }
   MemoryFileSystem memory;
-  memory.files["in"] = text;
-  if (opening.stream) memory.streams.insert("in");
-  memory.readLimit = opening.readLimit;
-  ChannelTable channels(memory);
-  channels.openChannel(1, "in", ChannelMode::Input);
-  return takeElementFileKind(channels, 1);
+  ChannelTable channels;
+};
+
+ElementFileKind kindOf(const std::string& text, const Opening& opening) {
+  OpenInput input(text, opening);
+  return takeElementFileKind(input.channels, 1);
 }
 
 // A CSV header whose line end is the head's last byte, or the first byte
@@ -88,13 +95,8 @@ TEST(ChannelBytes, GivesTheDataInBlocksOfAtMost64KiB) {
         // A stream is read as though a CR LF followed its physical end,
         // which a 0x1A before it hides.
         if (opening.stream && expected.size() == text.size()) expected += "\r\n";
-        MemoryFileSystem memory;
-        memory.files["in"] = text;
-        if (opening.stream) memory.streams.insert("in");
-        memory.readLimit = opening.readLimit;
-        ChannelTable channels(memory);
-        channels.openChannel(1, "in", ChannelMode::Input);
-        ChannelBytes bytes(channels, 1);
+        OpenInput input(text, opening);
+        ChannelBytes bytes(input.channels, 1);
         std::string got;
         for (std::string_view block; !(block = bytes.nextBytes()).empty();) {
           ASSERT_LE(block.size(), kOmmBlockSize);
