@@ -9,7 +9,7 @@ RecordBlock::RecordBlock(ChannelTable& channels, int channel)
     : channels_(channels),
       channel_(channel),
       file_(channels.outputFileOf(channel)),
-      bytes_(std::make_unique<char[]>(kBlockBytes)),
+      bytes_(std::make_unique_for_overwrite<char[]>(kBlockBytes)),
       data_(bytes_.get()) {
   const std::optional<std::uint64_t> at = file_.files.position(file_.handle);
   fileOffset_.store(at.value_or(0));

@@ -1,5 +1,5 @@
-// The records of a file on their way to AMSAT.ITK, held in a block of about
-// 64 KiB and handed to the output channel in one write when the block is
+// The records of a file on their way to AMSAT.ITK, held in a block of up to
+// 256 KiB and handed to the output channel in one write when the block is
 // full, when the file's conversion ends (flush) and before a signal ends the
 // program (the ending flush, base/ending_flush.h). The block holds records
 // either as copies in its own bytes, or where they already lie, one after
@@ -29,7 +29,7 @@ namespace tleconv {
 
 class RecordBlock final : private EndingFlush {
  public:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
 
   // The channel must be open for Output or Append (54 otherwise), and stay
   // open while the block lives.

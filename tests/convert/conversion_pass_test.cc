@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "base/errors.h"
 #include "convert/record_block.h"
 #include "convert/set_makers.h"
+#include "elements/set_reader.h"
 #include "elements/two_line_reader.h"
 #include "support/element_fixtures.h"
 #include "support/headless_console.h"
@@ -216,31 +218,42 @@ TEST_F(FullMediumConversionPass, TheCountShownIsThatOfTheRecordsHeld) {
     int shown;          // the count shown after the failure
   };
   const auto sets = [](int n) { return elementFile(n, "GOOD"); };
-  const Case kCases[] = {
-      // The block's write as the next record is held fails: that record is
-      // not counted, whether the last look came just before or long before.
-      {"a full block", sets(perBlock + 40), 1000, perBlock},
-      {"a full block after a red message", sets(perBlock - 3) + kRejected + sets(40), 1000, perBlock},
-      // The last write, at the end of the input: every set was held.
-      {"the last block", sets(45), 1000, 45},
-      {"the last block after a red message", sets(40) + kRejected + sets(5), 1000, 45},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    memory->files.erase("AMSAT.ITK");
-    memory->spaceLeft = std::numeric_limits<std::size_t>::max();
-    console.clearScreen();
-    console.moveCursor(3, 1);
-    memory->files["in.txt"] = c.input;
-    memory->spaceLeft = c.space;
-    channels.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
-    float count = 0;
-    EXPECT_RAISES(kDiskFull, convertFile(console, channels, count));
-    channels.closeAll();
-    // The count, then the blank that pads it (a red message may follow).
-    ASSERT_TRUE(row(4).starts_with(written::kStatus)) << row(4);
-    EXPECT_EQ(screen().rowText(4).substr(written::kStatus.size(), 2 + std::to_string(c.shown).size()),
-              " " + std::to_string(c.shown) + " ");
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "a stream" : "a stored file");
+    // The first write: where set makers run, that of a batch's records as
+    // the batch ends (a rejected set takes a place in it); for a stream or
+    // on one processor, that of a full block as the next record is held,
+    // which is then not counted.
+    const bool batches = !stream && setMakerCount() > 0;
+    const int firstWrite = batches ? std::min(perBlock, static_cast<int>(SetReader::kSetsPerBatch)) : perBlock;
+    const Case kCases[] = {
+        // The first write fails: the count is that of the records it held,
+        // whether the last look came just before or long before.
+        {"a full block", sets(firstWrite + 40), 1000, firstWrite},
+        {"a full block after a red message", sets(firstWrite - 3) + kRejected + sets(40), 1000,
+         batches ? firstWrite - 1 : firstWrite},
+        // The last write, at the end of the input: every set was held.
+        {"the last block", sets(45), 1000, 45},
+        {"the last block after a red message", sets(40) + kRejected + sets(5), 1000, 45},
+    };
+    if (stream) memory->streams.insert("in.txt");
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.what);
+      memory->files.erase("AMSAT.ITK");
+      memory->spaceLeft = std::numeric_limits<std::size_t>::max();
+      console.clearScreen();
+      console.moveCursor(3, 1);
+      memory->files["in.txt"] = c.input;
+      memory->spaceLeft = c.space;
+      channels.openChannel(kInputChannel, "in.txt", ChannelMode::Input);
+      float count = 0;
+      EXPECT_RAISES(kDiskFull, convertFile(console, channels, count));
+      channels.closeAll();
+      // The count, then the blank that pads it (a red message may follow).
+      ASSERT_TRUE(row(4).starts_with(written::kStatus)) << row(4);
+      EXPECT_EQ(screen().rowText(4).substr(written::kStatus.size(), 2 + std::to_string(c.shown).size()),
+                " " + std::to_string(c.shown) + " ");
+    }
   }
 }
 

@@ -43,10 +43,10 @@ std::string record(int number, std::size_t size) {
   return bytes;
 }
 
-// A block holds 65,536 bytes: records that fill it exactly stay held, and
-// the next one, however small, sends those out first. It holds 256 records:
-// the 256th stays held, the 257th sends them out.
-TEST(RecordBlockBounds, ABlockHoldsExactly64KiBAndExactly256Records) {
+// A block holds 262,144 bytes: records that fill it exactly stay held, and
+// the next one, however small, sends those out first. It holds 1,024
+// records: the 1,024th stays held, the 1,025th sends them out.
+TEST(RecordBlockBounds, ABlockHoldsExactly256KiBAndExactly1024Records) {
   struct Case {
     const char* name;
     std::size_t size;      // each record's
@@ -54,10 +54,10 @@ TEST(RecordBlockBounds, ABlockHoldsExactly64KiBAndExactly256Records) {
     std::size_t blockOut;  // the bytes of the write the next record causes
   };
   const Case kCases[] = {
-      {"sixteen records of 4096 bytes", 4096, 16, 65536},
-      {"one record of 65,536 bytes", 65536, 1, 65536},
-      {"256 records of 256 bytes", 256, 256, 65536},
-      {"256 records of 100 bytes", 100, 256, 25600},
+      {"64 records of 4096 bytes", 4096, 64, 262144},
+      {"one record of 262,144 bytes", 262144, 1, 262144},
+      {"1,024 records of 256 bytes", 256, 1024, 262144},
+      {"1,024 records of 100 bytes", 100, 1024, 102400},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

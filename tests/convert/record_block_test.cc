@@ -93,7 +93,7 @@ struct Output {
 };
 
 TEST(RecordBlock, RecordsGoOutInBlocksOfWholeRecords) {
-  const std::vector<std::string> records = someRecords(1000);  // about 500 KB
+  const std::vector<std::string> records = someRecords(3000);  // about 1.5 MB
   for (const Holding way : kHoldings) {
     SCOPED_TRACE(nameOf(way));
     const Holder holder(records, way);
@@ -162,7 +162,7 @@ TEST(RecordBlock, AWriteCutShortLeavesTheWholeRecordsThatFit) {
 // A block that fills while the medium is full fails at the append that needs
 // the room, with the earlier blocks' records in the file.
 TEST(RecordBlock, AFullMediumInALaterBlock) {
-  const std::vector<std::string> records = someRecords(400);
+  const std::vector<std::string> records = someRecords(2000);  // about 1 MB
   for (const Holding way : kHoldings) {
     SCOPED_TRACE(nameOf(way));
     const Holder holder(records, way);

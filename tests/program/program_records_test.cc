@@ -1,8 +1,7 @@
 // The built program's records at the edges of a run: a medium that fills up,
 // a signal that ends the run, and a plain transcript that keeps up with it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "convert/record_block.h"
+#include "convert/set_makers.h"
+#include "elements/set_reader.h"
 #include "support/element_fixtures.h"
 #include "support/program_run.h"
 #include "support/shown_texts.h"
@@ -25,7 +28,6 @@ namespace tleconv::testing {
 namespace {
 
 constexpr char kRecordEnd[] = "Checksum:              295\r\n\r\n";  // every record of elementFile
-constexpr std::size_t kBlockBytes = 64 * 1024;
 
 // The size of one record of elementFile's set.
 std::size_t oneRecordSize() {
@@ -60,7 +62,7 @@ TEST(ProgramRecords, AFullMediumLeavesWholeRecordsOnly) {
   EXPECT_GT(records, 0);
   const int count = shownCount(outcome.output);
   EXPECT_GE(count, records);
-  EXPECT_LE(static_cast<std::size_t>(count - records), kBlockBytes / record + 1);
+  EXPECT_LE(static_cast<std::size_t>(count - records), RecordBlock::kBlockBytes / record + 1);
 
   // A device that is always full: nothing is stored, and the same message.
   TemporaryFolder full;
@@ -102,11 +104,14 @@ off_t sizeOf(const std::string& path) {
 
 // Each ending signal, sent while records are held in memory, lets the
 // program write them first: the file holds whole records only, and not only
-// whole blocks of them.
+// whole writes of them.
 TEST(ProgramRecords, AnEndingSignalWritesTheRecordsHeldSoFar) {
   const std::size_t record = oneRecordSize();
   ASSERT_GT(record, 0u);
-  const std::size_t perBlock = kBlockBytes / record;
+  // The records of one write: where set makers run, a batch of sets goes out
+  // in one write; otherwise a full block does.
+  const std::size_t perBlock = RecordBlock::kBlockBytes / record;
+  const std::size_t perWrite = setMakerCount() > 0 ? std::min(perBlock, SetReader::kSetsPerBatch) : perBlock;
   TemporaryFolder folder;
   writeFile(folder.file("big.tle"), elementFile(300000));
   bool someHeldRecordsWritten = false;
@@ -136,10 +141,10 @@ TEST(ProgramRecords, AnEndingSignalWritesTheRecordsHeldSoFar) {
       EXPECT_GT(records, 0);
       EXPECT_LT(records, 300000) << "the run ended before the signal came";
       EXPECT_EQ(bytes.size(), static_cast<std::size_t>(records) * record) << "a torn or repeated record";
-      if (records % perBlock != 0) someHeldRecordsWritten = true;
+      if (records % perWrite != 0) someHeldRecordsWritten = true;
     }
   }
-  // Without the ending flush the file would hold whole blocks only.
+  // Without the ending flush the file would hold whole writes only.
   EXPECT_TRUE(someHeldRecordsWritten);
 }
 
