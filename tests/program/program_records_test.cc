@@ -1,7 +1,8 @@
 // The built program's records at the edges of a run: a medium that fills up,
 // a signal that ends the run, and a plain transcript that keeps up with it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,10 +30,10 @@ namespace {
 
 constexpr char kRecordEnd[] = "Checksum:              295\r\n\r\n";  // every record of elementFile
 
-// The size of one record of elementFile's set.
-std::size_t oneRecordSize() {
+// The size of the record of a file's one set (elementFile's by default).
+std::size_t oneRecordSize(const std::string& file = elementFile(1)) {
   TemporaryFolder folder;
-  writeFile(folder.file("one.tle"), elementFile(1));
+  writeFile(folder.file("one.tle"), file);
   runInFolder(kProgram, folder.path(), {"one.tle"}, "");
   return readFile(folder.file("AMSAT.ITK")).size();
 }
@@ -106,18 +107,25 @@ off_t sizeOf(const std::string& path) {
 // program write them first: the file holds whole records only, and not only
 // whole writes of them.
 TEST(ProgramRecords, AnEndingSignalWritesTheRecordsHeldSoFar) {
-  const std::size_t record = oneRecordSize();
+  // Sets whose line 1 check digit is wrong: each is converted under its
+  // marked name with a red message, so the converting thread, which holds
+  // a batch's records until the batch ends, is the slowest of the run's and
+  // seldom waits between batches with nothing held.
+  std::string line1 = kIssLine1;
+  line1.back() = line1.back() == '9' ? '0' : static_cast<char>(line1.back() + 1);
+  const std::string marked = elementFile(1, kIssName, line1);
+  const std::size_t record = oneRecordSize(marked);
   ASSERT_GT(record, 0u);
   // The records of one write: where set makers run, a batch of sets goes out
   // in one write; otherwise a full block does.
   const std::size_t perBlock = RecordBlock::kBlockBytes / record;
   const std::size_t perWrite = setMakerCount() > 0 ? std::min(perBlock, SetReader::kSetsPerBatch) : perBlock;
   TemporaryFolder folder;
-  writeFile(folder.file("big.tle"), elementFile(300000));
+  writeFile(folder.file("big.tle"), elementFile(300000, kIssName, line1));
   bool someHeldRecordsWritten = false;
-  // A signal may land just after a block went out, with nothing held: on a
-  // loaded machine every one of a round can, so rounds go on (a few at
-  // most) until one lands with records held.
+  // A signal may land just after a write, with nothing held: on a loaded
+  // machine every one of a round can, so rounds go on (a few at most)
+  // until one lands with records held.
   for (int round = 0; round < 8 && !someHeldRecordsWritten; ++round) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(strsignal(signal));
