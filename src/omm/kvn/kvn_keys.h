@@ -120,19 +120,11 @@ class FirstMessageKeys {
   // the heads are the one of none.
   std::size_t nextKey() const { return next_; }
   const LineHead* lineHeads() const { return lineHeads_.data(); }
-  // Notes the keys [nextKey(), end) as found, in order: a word of the
-  // message's seen keys at a time.
+  // Notes the keys [nextKey(), end) as found, in order (end is never
+  // before nextKey()).
   void takeRun(std::size_t end) {
-    for (std::size_t at = next_; at < end;) {
-      const std::size_t word = at / 64;
-      const std::size_t stop = std::min(end, (word + 1) * 64);
-      const std::size_t count = stop - at;
-      const std::uint64_t bits = (count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1) << (at % 64);
-      seenCount_ += static_cast<std::size_t>(std::popcount(bits & ~seen_[word]));
-      seen_[word] |= bits;
-      at = stop;
-    }
-    next_ = std::max(next_, end);
+    noteSeen(next_, end);
+    next_ = end;
   }
 
   // Whether the message has every key of the first one; true for the first.
@@ -176,14 +168,24 @@ class FirstMessageKeys {
     std::uint64_t tail = 0;
   };
 
+  // The keys [begin, end) are in this message: their bits set, a word of
+  // the message's seen keys at a time, and those not seen before counted.
+  void noteSeen(std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end;) {
+      const std::size_t word = at / 64;
+      const std::size_t stop = std::min(end, (word + 1) * 64);
+      const std::size_t count = stop - at;
+      const std::uint64_t bits = (count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1) << (at % 64);
+      seenCount_ += static_cast<std::size_t>(std::popcount(bits & ~seen_[word]));
+      seen_[word] |= bits;
+      at = stop;
+    }
+  }
+
   // The key at `at` is in this message; the field it names.
   std::optional<OmmField> found(std::size_t at) {
     next_ = at + 1;
-    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-    if ((seen_[at / 64] & bit) == 0) {
-      seen_[at / 64] |= bit;
-      ++seenCount_;
-    }
+    noteSeen(at, at + 1);
     return keys_[at].field;
   }
 
